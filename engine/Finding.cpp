@@ -39,9 +39,12 @@ std::string ItemTypeText(std::string_view text) {
 
 const char* SourceName(FindingSource source) {
     switch (source) {
-        case FindingSource::History: return "history";
-        case FindingSource::Cache: return "cache";
-        case FindingSource::Drive: return "drive";
+        case FindingSource::History:
+            return "history";
+        case FindingSource::Cache:
+            return "cache";
+        case FindingSource::Drive:
+            return "drive";
     }
     return "drive";
 }

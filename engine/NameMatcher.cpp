@@ -11,10 +11,10 @@ namespace {
 
 constexpr std::array<std::string_view, 6> kExcludedNameWords = {
     "readme", "license", "cookies", "whatsnew.txt", "release", "end-user"};
-constexpr std::array<std::string_view, 8> kNameTestExtensions = {
-    ".htm", ".html", ".doc", ".txt", ".jpg", ".gif", ".png", ".shtml"};
-constexpr std::array<std::string_view, 5> kContentTestExtensions = {
-    ".doc", ".txt", ".htm", ".html", ".shtml"};
+constexpr std::array<std::string_view, 8> kNameTestExtensions = {".htm", ".html", ".doc", ".txt",
+                                                                 ".jpg", ".gif",  ".png", ".shtml"};
+constexpr std::array<std::string_view, 5> kContentTestExtensions = {".doc", ".txt", ".htm", ".html",
+                                                                    ".shtml"};
 
 template <std::size_t N>
 bool ContainsAny(std::string_view text, const std::array<std::string_view, N>& words) {

@@ -38,10 +38,14 @@ bool OccurrencePasses(std::string_view text, std::size_t pos, std::size_t coreLe
     if (end == text.size()) return form == PatternForm::EndsWord || beforeOk;
     if (pos == 0) return form == PatternForm::StartsWord || afterOk;
     switch (form) {
-        case PatternForm::WholeWord: return beforeOk && afterOk;
-        case PatternForm::EndsWord: return afterOk;
-        case PatternForm::StartsWord: return beforeOk;
-        case PatternForm::Contains: break;
+        case PatternForm::WholeWord:
+            return beforeOk && afterOk;
+        case PatternForm::EndsWord:
+            return afterOk;
+        case PatternForm::StartsWord:
+            return beforeOk;
+        case PatternForm::Contains:
+            break;
     }
     return true;
 }

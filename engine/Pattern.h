@@ -18,11 +18,15 @@ struct Pattern {
 
 // Only "a".."z" are letters; every other byte (digits, punctuation, bytes >= 128, NUL)
 // is a word boundary.
-inline bool IsLetter(unsigned char c) { return c >= 'a' && c <= 'z'; }
+inline bool IsLetter(unsigned char c) {
+    return c >= 'a' && c <= 'z';
+}
 
 // Lower-cases "A".."Z" only; other bytes pass unchanged.
 std::string ToLowerAscii(std::string_view text);
-inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+inline char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 // Judges only the first occurrence of the core word (later ones are never tried).
 // Both arguments are lower-cased here: this is the plain reference test of one text

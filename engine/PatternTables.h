@@ -18,7 +18,7 @@ std::span<const std::string_view> SiteFragmentTable();
 // The tables and the two lists that a scan walks. ActivePatterns and SitePatterns are
 // rebuilt only at START, so the matcher never sees them change during a scan.
 class PatternSet {
-public:
+  public:
     // Fills SitePatterns with every fragment; ActivePatterns and the set-aside list are empty.
     void LoadPatternTables();
 
@@ -29,7 +29,7 @@ public:
     const std::vector<std::string>& SitePatterns() const { return sitePatterns_; }
     const std::vector<std::string>& SitePatternsSetAside() const { return sitePatternsSetAside_; }
 
-private:
+  private:
     std::vector<std::string> activePatterns_;
     std::vector<std::string> sitePatterns_;
     std::vector<std::string> sitePatternsSetAside_;

@@ -155,8 +155,8 @@ void ScanController::ShowDriveProgress() {
 }
 
 void ScanController::FitFirstColumn(bool extraMargin) {
-    double width = list_.ListWidth() - list_.ColumnWidth(1) - list_.ColumnWidth(2) -
-                   kWidthMarginTwips;
+    double width =
+        list_.ListWidth() - list_.ColumnWidth(1) - list_.ColumnWidth(2) - kWidthMarginTwips;
     if (extraMargin) width -= kExtraMarginTwips;
     list_.SetColumnWidth(0, width);
 }

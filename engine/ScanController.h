@@ -31,7 +31,7 @@ inline constexpr int kRowThreshold = 8;
 // Runs one scan from START to its end text, all on the calling thread: the phases call
 // Display().PumpMessages() after every item, and STOP (or a timer tick) re-enters here.
 class ScanController {
-public:
+  public:
     ScanController(ScanDisplay& display, ResultsList& list, ScanSources sources,
                    std::string ownSiteHost);
 
@@ -59,7 +59,7 @@ public:
     // First column = list width − columns 2 and 3 − 10 twips (− 280 more with extraMargin).
     void FitFirstColumn(bool extraMargin);
 
-private:
+  private:
     void BusyWait();
     void RunHistoryPhase();
     void RunCachePhase();

@@ -10,7 +10,7 @@ namespace zentrova {
 // What a scan needs of the window. The GUI, the headless scanner and the tests each supply
 // their own. Texts are raw bytes (file names need not be valid UTF-8).
 class ScanDisplay {
-public:
+  public:
     virtual ~ScanDisplay() = default;
 
     virtual void SetPathText(std::string_view text) = 0;
@@ -41,7 +41,7 @@ public:
 
 // The row operations of the results list. Widths are in twips.
 class ResultsList {
-public:
+  public:
     virtual ~ResultsList() = default;
 
     virtual void ClearRows() = 0;

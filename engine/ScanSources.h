@@ -13,7 +13,7 @@ class ScanController;
 // only the failing step or item.
 
 class HistoryPhase {
-public:
+  public:
     virtual ~HistoryPhase() = default;
     virtual void Refresh() = 0;  // a fresh snapshot of every browser's history
     virtual std::int64_t Count() const = 0;
@@ -21,7 +21,7 @@ public:
 };
 
 class CachePhase {
-public:
+  public:
     virtual ~CachePhase() = default;
     // nFlag 1 is the scan pass (returns 0); any other value is the count pass (returns
     // the number of entries the scan pass will examine).
@@ -30,7 +30,7 @@ public:
 };
 
 class DrivePhase {
-public:
+  public:
     virtual ~DrivePhase() = default;
     virtual void SearchFile(const std::string& path, ScanController& scan) = 0;
 };
@@ -41,7 +41,7 @@ struct DriveEntry {
 };
 
 class DriveSource {
-public:
+  public:
     virtual ~DriveSource() = default;
     virtual std::vector<DriveEntry> ListDrives() = 0;
     virtual double UsedBytes(const std::string& root) = 0;

@@ -14,7 +14,7 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 // link is never followed); a failed lookup is a missing file.
 struct FileInfo {
     bool exists = false;
-    bool regular = false;   // a plain file, not a folder, link, FIFO, socket or device
+    bool regular = false;    // a plain file, not a folder, link, FIFO, socket or device
     std::uint64_t size = 0;  // real 64-bit length
 };
 FileInfo FindFileInfo(std::string_view folder, std::string_view name);
@@ -22,7 +22,7 @@ FileInfo FindFileInfo(std::string_view folder, std::string_view name);
 // A read-only file descriptor that is closed when it goes out of scope. Open() accepts only
 // regular files: it never follows a symbolic link and never blocks on a FIFO or device.
 class ReadOnlyFile {
-public:
+  public:
     ReadOnlyFile() = default;
     ~ReadOnlyFile();
     ReadOnlyFile(ReadOnlyFile&& other) noexcept;
@@ -39,7 +39,7 @@ public:
     std::uint64_t Size() const { return size_; }
     int Fd() const { return fd_; }
 
-private:
+  private:
     explicit ReadOnlyFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
     int fd_ = -1;
     std::uint64_t size_ = 0;
