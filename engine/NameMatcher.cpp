@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <array>
+#include <unordered_map>
 
 #include "FileServices.h"
 
@@ -16,45 +18,132 @@ constexpr std::array<std::string_view, 8> kNameTestExtensions = {".htm", ".html"
 constexpr std::array<std::string_view, 5> kContentTestExtensions = {".doc", ".txt", ".htm", ".html",
                                                                     ".shtml"};
 
-template <std::size_t N>
-bool ContainsAny(std::string_view text, const std::array<std::string_view, N>& words) {
-    for (auto w : words)
-        if (text.find(w) != std::string_view::npos) return true;
-    return false;
-}
+// Gathers the distinct lower-cased words of one index with what each of them stands for.
+class IndexBuilder {
+  public:
+    using WordIndex = detail::WordIndex;
 
-bool Judge(std::string_view lowerText, std::string_view lowerCore, PatternForm form) {
-    const std::size_t pos = lowerText.find(lowerCore);
-    if (pos == std::string_view::npos) return false;
-    return OccurrencePasses(lowerText, pos, lowerCore.size(), form);
+    std::uint32_t Id(std::string lowerWord) {
+        auto [it, added] = ids_.try_emplace(std::move(lowerWord), words_.size());
+        if (added) {
+            words_.push_back(it->first);
+            roles_.push_back(0);
+            active_.emplace_back();
+            sites_.emplace_back();
+        }
+        return it->second;
+    }
+    void AddRole(std::string_view word, std::uint8_t role) {
+        roles_[Id(ToLowerAscii(word))] |= role;
+    }
+    template <std::size_t N>
+    void AddRole(const std::array<std::string_view, N>& words, std::uint8_t role) {
+        for (auto w : words) AddRole(w, role);
+    }
+    void AddActive(const Pattern& p, std::uint32_t index) {
+        active_[Id(ToLowerAscii(p.CoreWord))].push_back({index, p.form});
+    }
+    void AddSite(const Pattern& p, std::uint32_t index) {
+        sites_[Id(ToLowerAscii(p.CoreWord))].push_back({index, p.form});
+    }
+
+    WordIndex Build() const {
+        WordIndex index;
+        index.automaton = FirstOccurrenceIndex(words_);
+        index.words.resize(words_.size());
+        for (std::size_t i = 0; i < words_.size(); ++i) {
+            auto& w = index.words[i];
+            w.roles = roles_[i];
+            w.activeBegin = static_cast<std::uint32_t>(index.entries.size());
+            index.entries.insert(index.entries.end(), active_[i].begin(), active_[i].end());
+            w.activeEnd = w.siteBegin = static_cast<std::uint32_t>(index.entries.size());
+            index.entries.insert(index.entries.end(), sites_[i].begin(), sites_[i].end());
+            w.siteEnd = static_cast<std::uint32_t>(index.entries.size());
+        }
+        return index;
+    }
+
+  private:
+    std::unordered_map<std::string, std::uint32_t> ids_;
+    std::vector<std::string> words_;
+    std::vector<std::uint8_t> roles_;
+    std::vector<std::vector<WordIndex::Entry>> active_;
+    std::vector<std::vector<WordIndex::Entry>> sites_;
+};
+
+// Lower-cases into a buffer that keeps its capacity from call to call.
+std::string_view LowerInto(std::string_view text, std::string& buffer) {
+    buffer.resize(text.size());
+    std::transform(text.begin(), text.end(), buffer.begin(), LowerAscii);
+    return buffer;
 }
 
 }  // namespace
 
 NameMatcher::NameMatcher(const std::vector<std::string>& activePatterns,
-                         const std::vector<std::string>& sitePatterns, std::string ownSiteHost)
-    : ownSiteHostLower_(ToLowerAscii(ownSiteHost)) {
+                         const std::vector<std::string>& sitePatterns, std::string ownSiteHost) {
+    IndexBuilder file;
+    IndexBuilder web;
+    file.AddRole(kExcludedNameWords, WordIndex::kExcluded);
+    file.AddRole(kNameTestExtensions, WordIndex::kNameExtension);
+    file.AddRole(kContentTestExtensions, WordIndex::kContentExtension);
     for (const auto& stored : activePatterns) {
         if (stored.empty()) continue;
         active_.push_back(Pattern::Parse(stored));
-        activeCoresLower_.push_back(ToLowerAscii(active_.back().CoreWord));
+        const auto index = static_cast<std::uint32_t>(active_.size() - 1);
+        file.AddActive(active_.back(), index);
+        web.AddActive(active_.back(), index);
     }
     for (const auto& fragment : sitePatterns) {
         if (fragment.empty()) continue;
         sites_.push_back(fragment);
-        sitesLower_.push_back(ToLowerAscii(fragment));
+        web.AddSite(Pattern::Parse(fragment), static_cast<std::uint32_t>(sites_.size() - 1));
     }
+    // An empty host would be in every address; it means "no own site".
+    hasOwnSite_ = !ownSiteHost.empty();
+    if (hasOwnSite_) web.AddRole(ownSiteHost, WordIndex::kOwnSite);
+    fileIndex_ = file.Build();
+    webIndex_ = web.Build();
+}
+
+std::uint8_t NameMatcher::RolesFound(const WordIndex& index, const Occurrences& occ) {
+    std::uint8_t roles = 0;
+    for (auto w : occ.Found()) roles |= index.words[w].roles;
+    return roles;
+}
+
+std::uint32_t NameMatcher::FirstPassing(const WordIndex& index, const Occurrences& occ,
+                                        std::string_view lowerText, bool sites,
+                                        std::uint32_t best) {
+    for (auto w : occ.Found()) {
+        const auto& word = index.words[w];
+        const std::uint32_t begin = sites ? word.siteBegin : word.activeBegin;
+        const std::uint32_t end = sites ? word.siteEnd : word.activeEnd;
+        if (begin == end || index.entries[begin].index >= best) continue;
+        const std::size_t pos = occ.FirstPos(w);
+        const std::size_t length = index.automaton.WordLength(w);
+        for (std::uint32_t e = begin; e < end && index.entries[e].index < best; ++e) {
+            if (OccurrencePasses(lowerText, pos, length, index.entries[e].form)) {
+                best = index.entries[e].index;
+                break;
+            }
+        }
+    }
+    return best;
+}
+
+bool NameMatcher::FirstActiveMatchLower(std::string_view lowerText,
+                                        std::string& matchedWord) const {
+    fileIndex_.automaton.Prepare(fileOcc_);
+    fileIndex_.automaton.Scan(lowerText, fileOcc_);
+    const std::uint32_t best = FirstPassing(fileIndex_, fileOcc_, lowerText, false, kNoEntry);
+    if (best == kNoEntry) return false;
+    matchedWord = active_[best].CoreWord;
+    return true;
 }
 
 bool NameMatcher::FirstActiveMatch(std::string_view text, std::string& matchedWord) const {
-    const std::string lower = ToLowerAscii(text);
-    for (std::size_t i = 0; i < active_.size(); ++i) {
-        if (Judge(lower, activeCoresLower_[i], active_[i].form)) {
-            matchedWord = active_[i].CoreWord;
-            return true;
-        }
-    }
-    return false;
+    return FirstActiveMatchLower(LowerInto(text, lowerBuffer_), matchedWord);
 }
 
 bool NameMatcher::MatchCandidate(std::string_view candidate, std::string_view folder,
@@ -70,11 +159,19 @@ bool NameMatcher::MatchCandidate(std::string_view candidate, std::string_view fo
 }
 
 bool NameMatcher::MatchFile(const FileCandidate& file, std::string& matchedWord) const {
-    const std::string lowerName = ToLowerAscii(file.name);
-    if (ContainsAny(lowerName, kExcludedNameWords)) return false;
-    if (ContainsAny(lowerName, kNameTestExtensions) && FirstActiveMatch(lowerName, matchedWord))
-        return true;
-    if (!ContainsAny(lowerName, kContentTestExtensions)) return false;
+    const std::string_view lowerName = LowerInto(file.name, lowerBuffer_);
+    fileIndex_.automaton.Prepare(fileOcc_);
+    fileIndex_.automaton.Scan(lowerName, fileOcc_);
+    const std::uint8_t roles = RolesFound(fileIndex_, fileOcc_);
+    if (roles & WordIndex::kExcluded) return false;
+    if (roles & WordIndex::kNameExtension) {
+        const std::uint32_t best = FirstPassing(fileIndex_, fileOcc_, lowerName, false, kNoEntry);
+        if (best != kNoEntry) {
+            matchedWord = active_[best].CoreWord;
+            return true;
+        }
+    }
+    if (!(roles & WordIndex::kContentExtension)) return false;
 
     std::uint64_t size = 0;
     if (file.size) {
@@ -95,26 +192,31 @@ bool NameMatcher::MatchFile(const FileCandidate& file, std::string& matchedWord)
 
 bool NameMatcher::MatchWeb(std::string_view url, std::string_view title, std::string& matchedWord,
                            bool& siteHit) const {
-    const std::string lowerUrl = ToLowerAscii(url);
-    const std::string lowerTitle = ToLowerAscii(title);
-    if (!ownSiteHostLower_.empty() && lowerUrl.find(ownSiteHostLower_) != std::string::npos)
-        return false;
+    const std::string_view lowerUrl = LowerInto(url, lowerBuffer_);
+    webIndex_.automaton.Prepare(webOcc_);
+    webIndex_.automaton.Scan(lowerUrl, webOcc_);
+    if (hasOwnSite_ && (RolesFound(webIndex_, webOcc_) & WordIndex::kOwnSite)) return false;
     siteHit = false;
-    for (std::size_t i = 0; i < sites_.size(); ++i) {
-        if (Judge(lowerUrl, sitesLower_[i], PatternForm::WholeWord)) {
-            matchedWord = sites_[i];
-            siteHit = true;
-            return true;
-        }
+
+    const std::uint32_t site = FirstPassing(webIndex_, webOcc_, lowerUrl, true, kNoEntry);
+    if (site != kNoEntry) {
+        matchedWord = sites_[site];
+        siteHit = true;
+        return true;
     }
-    for (std::size_t i = 0; i < active_.size(); ++i) {
-        if (Judge(lowerUrl, activeCoresLower_[i], active_[i].form) ||
-            Judge(lowerTitle, activeCoresLower_[i], active_[i].form)) {
-            matchedWord = active_[i].CoreWord;
-            return true;
-        }
+
+    // A pattern counts when it passes in the address or in the title, so the earliest such
+    // pattern of either text wins.
+    std::uint32_t best = FirstPassing(webIndex_, webOcc_, lowerUrl, false, kNoEntry);
+    if (best != 0) {
+        const std::string_view lowerTitle = LowerInto(title, titleBuffer_);
+        fileIndex_.automaton.Prepare(fileOcc_);
+        fileIndex_.automaton.Scan(lowerTitle, fileOcc_);
+        best = FirstPassing(fileIndex_, fileOcc_, lowerTitle, false, best);
     }
-    return false;
+    if (best == kNoEntry) return false;
+    matchedWord = active_[best].CoreWord;
+    return true;
 }
 
 bool NameMatcher::ContentMatches(const std::string& path, std::string& matchedWord) const {
@@ -124,18 +226,23 @@ bool NameMatcher::ContentMatches(const std::string& path, std::string& matchedWo
 bool NameMatcher::ContentMatchesAt(int dirFd, const char* name, std::string& matchedWord) const {
     auto file = fs::ReadOnlyFile::OpenAt(dirFd, name);
     if (!file) return false;
-    std::string piece(kContentPieceSize, '\0');
+    // Pieces follow each other without overlap and each is judged on its own; files that
+    // get here are at most one piece long, so this is normally a single read.
+    contentBuffer_.resize(kContentPieceSize);
     for (;;) {
         std::size_t got = 0;
-        while (got < piece.size()) {
-            const long n = file->Read(piece.data() + got, piece.size() - got);
+        while (got < kContentPieceSize) {
+            const long n = file->Read(contentBuffer_.data() + got, kContentPieceSize - got);
             if (n < 0) return false;
             if (n == 0) break;
             got += static_cast<std::size_t>(n);
+            if (got >= file->Size() && got < kContentPieceSize) break;  // the known end
         }
         if (got == 0) return false;
-        if (FirstActiveMatch(std::string_view(piece.data(), got), matchedWord)) return true;
-        if (got < piece.size()) return false;
+        char* piece = contentBuffer_.data();
+        std::transform(piece, piece + got, piece, LowerAscii);
+        if (FirstActiveMatchLower(std::string_view(piece, got), matchedWord)) return true;
+        if (got < kContentPieceSize) return false;
     }
 }
 

@@ -1,0 +1,150 @@
+#include "FirstOccurrenceIndex.h"
+
+#include <algorithm>
+#include <deque>
+
+namespace zentrova {
+
+FirstOccurrenceIndex::FirstOccurrenceIndex(const std::vector<std::string>& words) {
+    // Bytes that occur in no word all behave alike, so they share class 0; this keeps the
+    // table narrow enough for the states near the root to stay in the first-level cache.
+    for (const auto& w : words)
+        for (unsigned char c : w)
+            if (classOf_[c] == 0) classOf_[c] = static_cast<std::uint8_t>(classCount_++);
+    const std::uint32_t classes = classCount_;
+
+    // The trie: -1 marks a missing edge.
+    std::vector<std::int32_t> edges(classes, -1);
+    std::vector<std::vector<std::uint32_t>> ownWords(1);
+    wordLength_.reserve(words.size());
+    for (std::uint32_t id = 0; id < words.size(); ++id) {
+        const std::string& w = words[id];
+        wordLength_.push_back(static_cast<std::uint32_t>(w.size()));
+        if (w.empty()) {
+            emptyWords_.push_back(id);
+            continue;
+        }
+        std::uint32_t state = 0;
+        for (unsigned char c : w) {
+            const std::size_t slot = std::size_t{state} * classes + classOf_[c];
+            if (edges[slot] < 0) {
+                edges[slot] = static_cast<std::int32_t>(ownWords.size());
+                ownWords.emplace_back();
+                edges.resize(edges.size() + classes, -1);
+            }
+            state = static_cast<std::uint32_t>(edges[std::size_t{state} * classes + classOf_[c]]);
+        }
+        ownWords[state].push_back(id);
+    }
+    const std::size_t stateCount = ownWords.size();
+
+    // Breadth-first: fill the missing edges from the failure state and collect, per state,
+    // every word that ends there (its own, then those of its failure chain).
+    std::vector<std::uint32_t> fail(stateCount, 0);
+    std::vector<std::vector<std::uint32_t>> outputs(stateCount);
+    std::vector<std::uint32_t> order;
+    order.reserve(stateCount);
+    std::deque<std::uint32_t> queue;
+    for (std::uint32_t c = 0; c < classes; ++c) {
+        std::int32_t& e = edges[c];
+        if (e < 0) {
+            e = 0;
+        } else {
+            fail[static_cast<std::size_t>(e)] = 0;
+            queue.push_back(static_cast<std::uint32_t>(e));
+        }
+    }
+    order.push_back(0);
+    while (!queue.empty()) {
+        const std::uint32_t s = queue.front();
+        queue.pop_front();
+        order.push_back(s);
+        outputs[s] = ownWords[s];
+        const auto& inherited = outputs[fail[s]];
+        outputs[s].insert(outputs[s].end(), inherited.begin(), inherited.end());
+        for (std::uint32_t c = 0; c < classes; ++c) {
+            std::int32_t& e = edges[std::size_t{s} * classes + c];
+            const std::int32_t viaFail = edges[std::size_t{fail[s]} * classes + c];
+            if (e < 0) {
+                e = viaFail;
+            } else {
+                fail[static_cast<std::size_t>(e)] = static_cast<std::uint32_t>(viaFail);
+                queue.push_back(static_cast<std::uint32_t>(e));
+            }
+        }
+    }
+
+    // Number the states so that those with words come last: the scan then needs a single
+    // comparison per byte to know whether anything ended there.
+    std::vector<std::uint32_t> newId(stateCount);
+    std::uint32_t nextId = 0;
+    for (auto s : order)
+        if (outputs[s].empty()) newId[s] = nextId++;
+    const std::uint32_t firstOutputState = nextId;
+    for (auto s : order)
+        if (!outputs[s].empty()) newId[s] = nextId++;
+    firstOutputRow_ = firstOutputState * classes;
+
+    next_.assign(stateCount * classes, 0);
+    std::vector<std::uint32_t> byNewId(stateCount);
+    for (std::uint32_t s = 0; s < stateCount; ++s) byNewId[newId[s]] = s;
+    for (std::uint32_t n = 0; n < stateCount; ++n) {
+        const std::uint32_t s = byNewId[n];
+        for (std::uint32_t c = 0; c < classes; ++c) {
+            const auto target = static_cast<std::uint32_t>(edges[std::size_t{s} * classes + c]);
+            next_[std::size_t{n} * classes + c] = newId[target] * classes;
+        }
+    }
+    for (std::uint32_t n = firstOutputState; n < stateCount; ++n) {
+        outputBegin_.push_back(static_cast<std::uint32_t>(outputWords_.size()));
+        const auto& out = outputs[byNewId[n]];
+        outputWords_.insert(outputWords_.end(), out.begin(), out.end());
+    }
+    outputBegin_.push_back(static_cast<std::uint32_t>(outputWords_.size()));
+}
+
+void FirstOccurrenceIndex::Prepare(Occurrences& occ) const {
+    if (occ.firstPos_.size() != wordLength_.size()) {
+        occ.firstPos_.assign(wordLength_.size(), Occurrences::kNone);
+        occ.found_.clear();
+        occ.found_.reserve(wordLength_.size());
+    } else {
+        occ.Reset();
+    }
+}
+
+void FirstOccurrenceIndex::Record(std::uint32_t row, std::size_t end, Occurrences& occ) const {
+    const std::uint32_t out = row / classCount_ - firstOutputRow_ / classCount_;
+    for (std::uint32_t i = outputBegin_[out]; i < outputBegin_[out + 1]; ++i) {
+        const std::uint32_t w = outputWords_[i];
+        if (occ.firstPos_[w] == Occurrences::kNone) {
+            occ.firstPos_[w] = end + 1 - wordLength_[w];
+            occ.found_.push_back(w);
+        }
+    }
+}
+
+void FirstOccurrenceIndex::Scan(std::string_view text, Occurrences& occ) const {
+    for (auto w : emptyWords_) {
+        if (occ.firstPos_[w] == Occurrences::kNone) {
+            occ.firstPos_[w] = 0;
+            occ.found_.push_back(w);
+        }
+    }
+    if (next_.empty()) return;
+    const std::uint32_t* next = next_.data();
+    const std::uint8_t* classOf = classOf_;
+    const std::uint32_t firstOutputRow = firstOutputRow_;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::uint32_t row = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        row = next[row + classOf[bytes[i]]];
+        if (row >= firstOutputRow) [[unlikely]] {
+            Record(row, i, occ);
+            if (occ.found_.size() == wordLength_.size()) return;
+        }
+    }
+}
+
+}  // namespace zentrova

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zentrova {
+
+// Where each word of a FirstOccurrenceIndex was first seen in one text. Kept by the caller
+// and reused from call to call: Reset() clears only what the last scan touched.
+class Occurrences {
+  public:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    std::size_t FirstPos(std::uint32_t word) const { return firstPos_[word]; }
+    // Word ids seen by the last scan, each once, in no particular order.
+    const std::vector<std::uint32_t>& Found() const { return found_; }
+
+    void Reset() {
+        for (auto w : found_) firstPos_[w] = kNone;
+        found_.clear();
+    }
+
+  private:
+    friend class FirstOccurrenceIndex;
+    std::vector<std::size_t> firstPos_;
+    std::vector<std::uint32_t> found_;
+};
+
+// An Aho–Corasick automaton over bytes, flattened into a dense transition table. One pass
+// over a text gives the byte offset of the first occurrence (the lowest start, which for a
+// word of fixed length is also the earliest end) of every word, which is exactly what a
+// plain `find` per word would return.
+class FirstOccurrenceIndex {
+  public:
+    FirstOccurrenceIndex() = default;
+    // Words are matched byte for byte (callers lower-case both sides). Word i gets id i;
+    // callers pass distinct words. An empty word occurs at offset 0 of every text.
+    explicit FirstOccurrenceIndex(const std::vector<std::string>& words);
+
+    std::size_t WordCount() const { return wordLength_.size(); }
+    std::size_t WordLength(std::uint32_t word) const { return wordLength_[word]; }
+
+    // Prepares `occ` for this index (sizes it on first use, else clears the last scan).
+    void Prepare(Occurrences& occ) const;
+    // Records into `occ` (prepared, not yet used for this text) the first occurrences.
+    void Scan(std::string_view text, Occurrences& occ) const;
+
+  private:
+    void Record(std::uint32_t row, std::size_t end, Occurrences& occ) const;
+
+    std::uint32_t classCount_ = 1;
+    std::uint32_t firstOutputRow_ = 0;  // states at or past this row have words ending there
+    std::uint8_t classOf_[256] = {};
+    std::vector<std::uint32_t> next_;         // state * classCount_ + class -> next state's row
+    std::vector<std::uint32_t> outputBegin_;  // per output state: range into outputWords_
+    std::vector<std::uint32_t> outputWords_;
+    std::vector<std::uint32_t> wordLength_;
+    std::vector<std::uint32_t> emptyWords_;
+};
+
+}  // namespace zentrova
