@@ -1,16 +1,9 @@
-// Placeholder phases until the browser history and cache readers land; delete this file then.
+// Placeholder cache phase until the cache reader lands; delete this file then.
 // Weak, so that the real definitions win if both are linked in the meantime.
 #include "BrowserPhases.h"
 
 namespace zentrova {
 namespace {
-
-class PendingHistoryPhase : public HistoryPhase {
-  public:
-    void Refresh() override {}
-    std::int64_t Count() const override { return 0; }
-    void ScanUrlHistory(ScanController&) override {}
-};
 
 class PendingCachePhase : public CachePhase {
   public:
@@ -18,10 +11,6 @@ class PendingCachePhase : public CachePhase {
 };
 
 }  // namespace
-
-__attribute__((weak)) std::unique_ptr<HistoryPhase> MakeBrowserHistoryPhase(const std::string&) {
-    return std::make_unique<PendingHistoryPhase>();
-}
 
 __attribute__((weak)) std::unique_ptr<CachePhase> MakeBrowserCachePhase(const std::string&) {
     return std::make_unique<PendingCachePhase>();
