@@ -1,23 +1,24 @@
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <system_error>
+#include <vector>
 
 namespace zentrova::testing {
+
+// Removes `name` below the open folder `dirFd` with everything in it, whatever its depth or
+// permissions.
+void RemoveTreeAt(int dirFd, const char* name);
+
+// Every entry below `root` as "relative path|mode|size|mtime", sorted; works beyond
+// PATH_MAX. Used to show that a walk changed nothing.
+std::vector<std::string> SnapshotTree(const std::filesystem::path& root);
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
   public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zentrova-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
+    TempDir();
+    ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
