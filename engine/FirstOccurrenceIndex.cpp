@@ -101,26 +101,89 @@ FirstOccurrenceIndex::FirstOccurrenceIndex(const std::vector<std::string>& words
         outputWords_.insert(outputWords_.end(), out.begin(), out.end());
     }
     outputBegin_.push_back(static_cast<std::uint32_t>(outputWords_.size()));
+    for (auto length : wordLength_) maxWordLength_ = std::max(maxWordLength_, length);
+    if (next_.size() <= 0x10000) {
+        next16_.assign(next_.begin(), next_.end());
+        next_.clear();
+    }
 }
 
 void FirstOccurrenceIndex::Prepare(Occurrences& occ) const {
     if (occ.firstPos_.size() != wordLength_.size()) {
         occ.firstPos_.assign(wordLength_.size(), Occurrences::kNone);
+        occ.tailPos_.assign(wordLength_.size(), Occurrences::kNone);
         occ.found_.clear();
         occ.found_.reserve(wordLength_.size());
+        occ.tailFound_.clear();
+        occ.tailFound_.reserve(wordLength_.size());
     } else {
         occ.Reset();
     }
 }
 
-void FirstOccurrenceIndex::Record(std::uint32_t row, std::size_t end, Occurrences& occ) const {
+void FirstOccurrenceIndex::Record(std::uint32_t row, std::size_t end,
+                                  std::vector<std::size_t>& firstPos,
+                                  std::vector<std::uint32_t>& found) const {
     const std::uint32_t out = row / classCount_ - firstOutputRow_ / classCount_;
     for (std::uint32_t i = outputBegin_[out]; i < outputBegin_[out + 1]; ++i) {
         const std::uint32_t w = outputWords_[i];
-        if (occ.firstPos_[w] == Occurrences::kNone) {
-            occ.firstPos_[w] = end + 1 - wordLength_[w];
-            occ.found_.push_back(w);
+        if (firstPos[w] == Occurrences::kNone) {
+            firstPos[w] = end + 1 - wordLength_[w];
+            found.push_back(w);
         }
+    }
+}
+
+template <typename Row>
+void FirstOccurrenceIndex::ScanRows(const Row* next, std::string_view text,
+                                    Occurrences& occ) const {
+    const std::uint8_t* classOf = classOf_;
+    const std::uint32_t firstOutputRow = firstOutputRow_;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+
+    // A long text is walked as two halves side by side: two independent chains of table
+    // look-ups keep the processor busy while each waits for its load. The second half
+    // starts early enough to see every word that ends in it; a word's first occurrence is
+    // the first half's when that has one.
+    constexpr std::size_t kSplitFrom = 512;
+    std::size_t headEnd = n;
+    if (maxWordLength_ == 0) return;
+    if (n >= kSplitFrom && n / 4 >= maxWordLength_) {
+        const std::size_t mid = n / 2;
+        const std::size_t tailStart = mid - (maxWordLength_ - 1);
+        headEnd = mid;
+        std::uint32_t headRow = 0, tailRow = 0;
+        const std::size_t tailLength = n - tailStart;
+        std::size_t i = 0;
+        for (; i < mid; ++i) {
+            headRow = next[headRow + classOf[bytes[i]]];
+            tailRow = next[tailRow + classOf[bytes[tailStart + i]]];
+            if (headRow >= firstOutputRow) [[unlikely]]
+                Record(headRow, i, occ.firstPos_, occ.found_);
+            if (tailRow >= firstOutputRow) [[unlikely]]
+                Record(tailRow, tailStart + i, occ.tailPos_, occ.tailFound_);
+        }
+        for (; i < tailLength; ++i) {
+            tailRow = next[tailRow + classOf[bytes[tailStart + i]]];
+            if (tailRow >= firstOutputRow) [[unlikely]]
+                Record(tailRow, tailStart + i, occ.tailPos_, occ.tailFound_);
+        }
+        for (auto w : occ.tailFound_) {
+            if (occ.firstPos_[w] == Occurrences::kNone) {
+                occ.firstPos_[w] = occ.tailPos_[w];
+                occ.found_.push_back(w);
+            }
+            occ.tailPos_[w] = Occurrences::kNone;
+        }
+        occ.tailFound_.clear();
+        return;
+    }
+    std::uint32_t row = 0;
+    for (std::size_t i = 0; i < headEnd; ++i) {
+        row = next[row + classOf[bytes[i]]];
+        if (row >= firstOutputRow) [[unlikely]]
+            Record(row, i, occ.firstPos_, occ.found_);
     }
 }
 
@@ -131,20 +194,10 @@ void FirstOccurrenceIndex::Scan(std::string_view text, Occurrences& occ) const {
             occ.found_.push_back(w);
         }
     }
-    if (next_.empty()) return;
-    const std::uint32_t* next = next_.data();
-    const std::uint8_t* classOf = classOf_;
-    const std::uint32_t firstOutputRow = firstOutputRow_;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    std::uint32_t row = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        row = next[row + classOf[bytes[i]]];
-        if (row >= firstOutputRow) [[unlikely]] {
-            Record(row, i, occ);
-            if (occ.found_.size() == wordLength_.size()) return;
-        }
-    }
+    if (!next16_.empty())
+        ScanRows(next16_.data(), text, occ);
+    else if (!next_.empty())
+        ScanRows(next_.data(), text, occ);
 }
 
 }  // namespace zentrova

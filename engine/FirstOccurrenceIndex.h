@@ -27,6 +27,9 @@ class Occurrences {
     friend class FirstOccurrenceIndex;
     std::vector<std::size_t> firstPos_;
     std::vector<std::uint32_t> found_;
+    // What the second half of a long text gave, before it is merged into the above.
+    std::vector<std::size_t> tailPos_;
+    std::vector<std::uint32_t> tailFound_;
 };
 
 // An Aho–Corasick automaton over bytes, flattened into a dense transition table. One pass
@@ -49,12 +52,19 @@ class FirstOccurrenceIndex {
     void Scan(std::string_view text, Occurrences& occ) const;
 
   private:
-    void Record(std::uint32_t row, std::size_t end, Occurrences& occ) const;
+    void Record(std::uint32_t row, std::size_t end, std::vector<std::size_t>& firstPos,
+                std::vector<std::uint32_t>& found) const;
+    template <typename Row>
+    void ScanRows(const Row* next, std::string_view text, Occurrences& occ) const;
 
     std::uint32_t classCount_ = 1;
     std::uint32_t firstOutputRow_ = 0;  // states at or past this row have words ending there
     std::uint8_t classOf_[256] = {};
-    std::vector<std::uint32_t> next_;         // state * classCount_ + class -> next state's row
+    std::uint32_t maxWordLength_ = 0;
+    // state * classCount_ + class -> next state's row; the narrow table is used when every
+    // row fits in 16 bits, which halves what the scan keeps in the cache.
+    std::vector<std::uint32_t> next_;
+    std::vector<std::uint16_t> next16_;
     std::vector<std::uint32_t> outputBegin_;  // per output state: range into outputWords_
     std::vector<std::uint32_t> outputWords_;
     std::vector<std::uint32_t> wordLength_;

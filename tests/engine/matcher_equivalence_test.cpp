@@ -38,8 +38,20 @@ TEST(FirstOccurrenceIndexTest, AgreesWithFindOnRandomWords) {
         const std::vector<std::string> words(distinct.begin(), distinct.end());
         const FirstOccurrenceIndex index(words);
         Occurrences occ;
-        for (int t = 0; t < 20; ++t) {
-            const std::string text = randomString(40, "abcx\0", 5);
+        for (int t = 0; t < 30; ++t) {
+            std::string text = randomString(40, "abcx\0", 5);
+            if (t >= 20) {
+                // Long texts are walked in two halves: plant words around the middle.
+                const std::size_t n = 512 + std::uniform_int_distribution<std::size_t>(0, 999)(rng);
+                text.assign(n, 'x');
+                for (int k = 0; k < 3; ++k) {
+                    const std::string& w =
+                        words[std::uniform_int_distribution<std::size_t>(0, words.size() - 1)(rng)];
+                    const std::size_t at =
+                        n / 2 - 6 + std::uniform_int_distribution<std::size_t>(0, 12)(rng);
+                    text.replace(at, w.size(), w);
+                }
+            }
             index.Prepare(occ);
             index.Scan(text, occ);
             for (std::uint32_t w = 0; w < words.size(); ++w) {
