@@ -101,7 +101,8 @@ int Run(const zentrova::cli::Options& options) {
 
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
-    action.sa_flags = SA_RESETHAND;  // a second Ctrl-C ends the program at once
+    // A second Ctrl-C ends the program at once; an output write in progress goes on.
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
 
