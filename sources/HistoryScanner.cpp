@@ -13,9 +13,9 @@ namespace {
 
 void ScanEntry(const URLHistoryItem* item, ScanController& scan) {
     if (!item) return;
-    const std::string& url = item->URL();
+    const std::string_view url = item->URL();
     const std::string_view cut = CutAtFirstAt(url);
-    const std::string& title = item->Title();
+    const std::string_view title = item->Title();
 
     std::string matchedWord;
     bool siteHit = false;

@@ -169,6 +169,8 @@ std::unique_ptr<SqliteSnapshot> SqliteSnapshot::Open(const std::string& dbPath) 
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    // Map the copy instead of reading it page by page.
+    sqlite3_exec(db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
 
     // Reading the schema is the first real read: it fails on random bytes, an encrypted
     // file or a cut-off header.

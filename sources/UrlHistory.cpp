@@ -1,7 +1,9 @@
 #include "UrlHistory.h"
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <string_view>
-#include <unordered_set>
 
 #include "FileServices.h"
 #include "SqliteSnapshot.h"
@@ -55,30 +57,57 @@ const Reader kChromiumReader = {"History",
                                 "SELECT url, title, last_visit_time FROM urls ORDER BY id",
                                 kWindowsEpochOffsetMicros, ChromiumSchemaKnown};
 
+constexpr std::size_t kArenaBlock = 1 << 20;
+
 // One entry per address even if a damaged table repeats one: the first (earliest) stays.
+// An open-addressing table of item indexes: cheaper than a node-based set per entry.
 void DropRepeatedUrls(std::vector<URLHistoryItem>& items, std::size_t from) {
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(items.size() - from);
-    std::vector<bool> keep(items.size() - from);
-    bool any = false;
-    for (std::size_t i = from; i < items.size(); ++i) {
-        keep[i - from] = seen.insert(items[i].URL()).second;
-        any = any || !keep[i - from];
-    }
-    if (!any) return;
+    const std::size_t n = items.size() - from;
+    if (n < 2) return;
+    std::size_t capacity = 16;
+    while (capacity < n * 2) capacity *= 2;
+    constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> slots(capacity, kEmpty);
+    const std::hash<std::string_view> hash;
     std::size_t out = from;
     for (std::size_t i = from; i < items.size(); ++i) {
-        if (keep[i - from]) {
-            if (out != i) items[out] = std::move(items[i]);
-            ++out;
+        const std::string_view url = items[i].URL();
+        std::size_t slot = hash(url) & (capacity - 1);
+        bool repeated = false;
+        while (slots[slot] != kEmpty) {
+            if (items[from + slots[slot]].URL() == url) {
+                repeated = true;
+                break;
+            }
+            slot = (slot + 1) & (capacity - 1);
         }
+        if (repeated) continue;
+        items[out] = items[i];
+        slots[slot] = static_cast<std::uint32_t>(out - from);
+        ++out;
     }
     items.resize(out);
 }
 
 }  // namespace
 
-bool ReadProfileHistory(const BrowserProfile& profile, std::vector<URLHistoryItem>& out) {
+std::string_view TextArena::Store(std::string_view text) {
+    if (text.empty()) return {};
+    if (text.size() > left_) {
+        const std::size_t size = std::max(kArenaBlock, text.size());
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+        next_ = blocks_.back().get();
+        left_ = size;
+    }
+    char* start = next_;
+    std::memcpy(start, text.data(), text.size());
+    next_ += text.size();
+    left_ -= text.size();
+    return {start, text.size()};
+}
+
+bool ReadProfileHistory(const BrowserProfile& profile, TextArena& arena,
+                        std::vector<URLHistoryItem>& out) {
     const Reader& reader =
         profile.family == BrowserFamily::Firefox ? kFirefoxReader : kChromiumReader;
     const std::string path = fs::JoinPath(profile.profileDir, reader.file);
@@ -90,9 +119,8 @@ bool ReadProfileHistory(const BrowserProfile& profile, std::vector<URLHistoryIte
     const std::size_t start = out.size();
     const bool ok = db->Query(reader.query, [&](const SqliteRow& row) {
         if (row.IsNull(0)) return true;
-        URLHistoryItem& item = out.emplace_back(std::string(row.Text(0)), std::string(row.Text(1)),
-                                                row.Int(2) - reader.epochOffset);
-        item.profile_ = &profile;
+        out.emplace_back(arena.Store(row.Text(0)), arena.Store(row.Text(1)),
+                         row.Int(2) - reader.epochOffset, &profile);
         return true;
     });
     if (!ok) {
@@ -106,12 +134,13 @@ bool ReadProfileHistory(const BrowserProfile& profile, std::vector<URLHistoryIte
 
 void CURLHistory::Refresh() {
     std::vector<BrowserProfile> profiles = fixedProfiles_ ? profiles_ : DiscoverProfiles(home_);
+    auto text = std::make_unique<TextArena>();
     std::vector<URLHistoryItem> items;
-    // The new items point into `profiles`; moving the vector keeps its elements in place.
-    for (const BrowserProfile& profile : profiles) ReadProfileHistory(profile, items);
-    items_.clear();
-    profiles_ = std::move(profiles);
+    // The new items point into `profiles` and `text`; moving keeps both in place.
+    for (const BrowserProfile& profile : profiles) ReadProfileHistory(profile, *text, items);
     items_ = std::move(items);
+    profiles_ = std::move(profiles);
+    text_ = std::move(text);
 }
 
 const URLHistoryItem* CURLHistory::Item(std::int64_t index) const {

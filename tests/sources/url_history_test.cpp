@@ -23,7 +23,7 @@ BrowserProfile Profile(BrowserFamily family, const std::string& dir) {
 
 std::vector<std::string> Urls(const CURLHistory& history) {
     std::vector<std::string> urls;
-    for (std::int64_t i = 1; i <= history.Count(); ++i) urls.push_back(history.Item(i)->URL());
+    for (std::int64_t i = 1; i <= history.Count(); ++i) urls.emplace_back(history.Item(i)->URL());
     return urls;
 }
 
