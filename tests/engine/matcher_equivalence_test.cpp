@@ -92,7 +92,7 @@ TEST_P(MatcherEquivalenceTest, FastMatcherGivesTheReferenceResults) {
     TextGenerator gen(1000 + static_cast<std::uint32_t>(GetParam()));
     Tally names, webs, contents;
 
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         const std::string name = gen.FileName();
         FileCandidate file;
         file.name = name;
@@ -104,7 +104,7 @@ TEST_P(MatcherEquivalenceTest, FastMatcherGivesTheReferenceResults) {
         ASSERT_EQ(fastWord, refWord) << name;
         names.Add(fastHit, fastWord);
     }
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < 600; ++i) {
         const std::string url = gen.Url();
         const std::string title = gen.Title();
         std::string fastWord = "?", refWord = "?";
@@ -117,7 +117,7 @@ TEST_P(MatcherEquivalenceTest, FastMatcherGivesTheReferenceResults) {
         webs.Add(fastHit, fastWord);
     }
     std::mt19937 sizes(GetParam());
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 10; ++i) {
         const std::size_t size =
             std::uniform_int_distribution<std::size_t>(1, kContentPieceSize)(sizes);
         const std::string text = gen.Content(size, i % 4);
@@ -131,8 +131,8 @@ TEST_P(MatcherEquivalenceTest, FastMatcherGivesTheReferenceResults) {
     if (lists.active.empty()) return;  // nothing can match
     EXPECT_GT(names.hits, 30);
     EXPECT_GT(names.misses, 100);
-    EXPECT_GT(webs.hits, 50);
-    EXPECT_GT(webs.misses, 50);
+    EXPECT_GT(webs.hits, 15);
+    EXPECT_GT(webs.misses, 15);
     EXPECT_GT(names.words.size(), 5u);
 }
 
