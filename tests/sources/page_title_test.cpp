@@ -99,6 +99,12 @@ TEST(PageTitle, BrokenOrTruncatedCodedBodiesGiveWhatCanBeRead) {
     EXPECT_EQ(TitleOf(gz.substr(0, gz.size() / 2) + "<title>late</title>", "gzip"), "early title");
     EXPECT_EQ(TitleOf("<title>plain, not gzip</title>", "gzip"), "");
     EXPECT_EQ(TitleOf(testing::BrotliPokerPage().substr(0, 20), "br"), "");
+    // Found by fuzzing: four bytes slipped into the Brotli stream just before the title.
+    const std::string_view br = testing::BrotliPokerPage();
+    EXPECT_EQ(TitleOf(std::string(br.substr(0, 64)) + std::string("\0\0O\xff", 4) +
+                          std::string(br.substr(64)),
+                      "br"),
+              "");
     EXPECT_EQ(TitleOf("\x1f", "gzip"), "");
     EXPECT_EQ(TitleOf("x", "deflate"), "");
 }
