@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "BrowserPhases.h"
 #include "CacheScanner.h"
 #include "ScanController.h"
 #include "support/CacheTestFiles.h"
@@ -249,6 +250,18 @@ TEST(CacheScanner, FixtureHomeEndToEnd) {
         EXPECT_EQ(f.Source, FindingSource::Cache);
         EXPECT_EQ(f.PreviewTarget, f.Text);  // no cookie host holds a keyword here
     }
+}
+
+TEST(CacheScanner, PhaseOverTheDiscoveredProfilesOfAHome) {
+    testing::TempDir tmp;
+    const std::filesystem::path home = testing::CopyFixtureHome(tmp.path());
+    const auto phase = MakeBrowserCachePhase(home.string());
+    Harness h;
+    EXPECT_EQ(phase->GetCacheURLList(0, "http", h.scan), 32);
+    h.display.SetProgressMax(32);
+    EXPECT_EQ(phase->GetCacheURLList(1, "http", h.scan), 0);
+    EXPECT_EQ(h.scan.WebItemsScanned(), 32);
+    EXPECT_EQ(h.display.progressValue, 32);
 }
 
 }  // namespace
