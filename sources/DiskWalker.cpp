@@ -61,8 +61,16 @@ struct MountIdentity {
 
 bool IdentifyAt(int dirFd, const char* name, int flags, MountIdentity& out) {
     struct statx sx {};
-    if (::statx(dirFd, name, flags | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_MNT_ID, &sx) != 0)
-        return false;
+    if (::statx(dirFd, name, flags | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_MNT_ID, &sx) != 0) {
+        // Old kernels and some container filters refuse statx: the device number must do.
+        if (errno != ENOSYS && errno != EPERM) return false;
+        struct stat st {};
+        if (::fstatat(dirFd, name, &st, flags | AT_NO_AUTOMOUNT) != 0) return false;
+        out.dev = st.st_dev;
+        out.hasMountId = false;
+        out.isDir = S_ISDIR(st.st_mode);
+        return true;
+    }
     out.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     out.hasMountId = (sx.stx_mask & STATX_MNT_ID) != 0;
     out.mountId = sx.stx_mnt_id;
