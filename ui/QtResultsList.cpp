@@ -1,8 +1,11 @@
 #include "QtResultsList.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QStyle>
 #include <QTreeView>
+#include <algorithm>
 
 namespace zentrova::ui {
 
@@ -66,6 +69,13 @@ void QtResultsList::SetUpColumns() {
     view_->header()->setDefaultSectionSize(scale_.Px(kDefaultColumnTwips));
     for (int c = 0; c < ResultsModel::kColumnCount; ++c) SetColumnWidth(c, kDefaultColumnTwips);
     SetColumnWidth(1, kTypeColumnTwips);
+    // A new column is wide enough for its own bold header, whatever the desktop's font.
+    QFont bold = view_->header()->font();
+    bold.setWeight(QFont::Bold);
+    const QString header = model_->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString();
+    const int needPx = QFontMetrics(bold).horizontalAdvance(header) +
+                       view_->header()->style()->pixelMetric(QStyle::PM_HeaderMargin) * 4;
+    SetColumnWidth(2, std::max(kDefaultColumnTwips, scale_.Twips(needPx)));
 }
 
 void QtResultsList::SetHeaderBold() {

@@ -1,3 +1,4 @@
+#include <QFontMetrics>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -175,7 +176,12 @@ class WindowTest : public QObject {
         QCOMPARE(view->model()->headerData(2, Qt::Horizontal).toString(),
                  QStringLiteral("Questionable Content"));
         QCOMPARE(view->header()->sectionSize(1), s.Px(1000));
-        QCOMPARE(view->header()->sectionSize(0), s.Px(7005 - 1000 - 1440 - 10));
+        // Column 3 is at least an inch, and wide enough for its bold header.
+        const int third = view->header()->sectionSize(2);
+        QVERIFY(third >= s.Px(1440));
+        QVERIFY(third >= QFontMetrics(view->header()->font())
+                             .horizontalAdvance(QStringLiteral("Questionable Content")));
+        QCOMPARE(view->header()->sectionSize(0), s.Px(7005 - 1000 - s.Twips(third) - 10));
         QCOMPARE(view->header()->font().weight(), QFont::Bold);
 
         QCOMPARE(w.Categories().Switches(), (CategorySwitches{true, false, false, false}));
@@ -429,9 +435,10 @@ class WindowTest : public QObject {
         for (auto& r : rows) c.AddFinding(MakeFinding(r[0], r[1], r[2], r[0]));
         auto* view = Child<QTreeView>(w, "lvFileList");
         const TwipScale& s = w.Scale();
-        QCOMPARE(view->header()->sectionSize(0), s.Px(7005 - 1000 - 1440 - 10));
+        const double third = s.Twips(view->header()->sectionSize(2));
+        QCOMPARE(view->header()->sectionSize(0), s.Px(7005 - 1000 - third - 10));
         c.AddFinding(MakeFinding("i", "", "z", "i"));  // the ninth row narrows column 1
-        QCOMPARE(view->header()->sectionSize(0), s.Px(7005 - 1000 - 1440 - 10 - 280));
+        QCOMPARE(view->header()->sectionSize(0), s.Px(7005 - 1000 - third - 10 - 280));
         w.Display().Refresh();
 
         QHeaderView* header = view->header();
