@@ -3,14 +3,21 @@
 #include <algorithm>
 #include <deque>
 
+#include "Pattern.h"
+
 namespace zentrova {
 
 FirstOccurrenceIndex::FirstOccurrenceIndex(const std::vector<std::string>& words) {
     // Bytes that occur in no word all behave alike, so they share class 0; this keeps the
     // table narrow enough for the states near the root to stay in the first-level cache.
+    // A capital letter takes the class of its small letter: texts are scanned as they are,
+    // without a lower-casing pass first.
     for (const auto& w : words)
-        for (unsigned char c : w)
-            if (classOf_[c] == 0) classOf_[c] = static_cast<std::uint8_t>(classCount_++);
+        for (char c : w) {
+            const auto lower = static_cast<unsigned char>(LowerAscii(c));
+            if (classOf_[lower] == 0) classOf_[lower] = static_cast<std::uint8_t>(classCount_++);
+        }
+    for (unsigned char c = 'A'; c <= 'Z'; ++c) classOf_[c] = classOf_[c - 'A' + 'a'];
     const std::uint32_t classes = classCount_;
 
     // The trie: -1 marks a missing edge.

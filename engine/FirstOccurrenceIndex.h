@@ -39,8 +39,9 @@ class Occurrences {
 class FirstOccurrenceIndex {
   public:
     FirstOccurrenceIndex() = default;
-    // Words are matched byte for byte (callers lower-case both sides). Word i gets id i;
-    // callers pass distinct words. An empty word occurs at offset 0 of every text.
+    // Words are matched ignoring the case of "A".."Z" (in the words and in the texts),
+    // every other byte as it is. Word i gets id i; callers pass words that are distinct
+    // once lower-cased. An empty word occurs at offset 0 of every text.
     explicit FirstOccurrenceIndex(const std::vector<std::string>& words);
 
     std::size_t WordCount() const { return wordLength_.size(); }

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 
-#include <algorithm>
 #include <array>
 #include <unordered_map>
 
@@ -71,11 +70,19 @@ class IndexBuilder {
     std::vector<std::vector<WordIndex::Entry>> sites_;
 };
 
-// Lower-cases into a buffer that keeps its capacity from call to call.
-std::string_view LowerInto(std::string_view text, std::string& buffer) {
-    buffer.resize(text.size());
-    std::transform(text.begin(), text.end(), buffer.begin(), LowerAscii);
-    return buffer;
+// The boundary rules on text that was not lower-cased. They look only at the bytes beside
+// the occurrence, so they are judged on those bytes, lowered, around a one-byte stand-in
+// for the word.
+bool PassesIgnoringCase(std::string_view text, std::size_t pos, std::size_t length,
+                        PatternForm form) {
+    if (form == PatternForm::Contains) return true;
+    char window[3];
+    std::size_t size = 0;
+    if (pos > 0) window[size++] = LowerAscii(text[pos - 1]);
+    const std::size_t at = size;
+    window[size++] = '.';
+    if (pos + length < text.size()) window[size++] = LowerAscii(text[pos + length]);
+    return OccurrencePasses(std::string_view(window, size), at, 1, form);
 }
 
 }  // namespace
@@ -113,8 +120,7 @@ std::uint8_t NameMatcher::RolesFound(const WordIndex& index, const Occurrences& 
 }
 
 std::uint32_t NameMatcher::FirstPassing(const WordIndex& index, const Occurrences& occ,
-                                        std::string_view lowerText, bool sites,
-                                        std::uint32_t best) {
+                                        std::string_view text, bool sites, std::uint32_t best) {
     for (auto w : occ.Found()) {
         const auto& word = index.words[w];
         const std::uint32_t begin = sites ? word.siteBegin : word.activeBegin;
@@ -123,7 +129,7 @@ std::uint32_t NameMatcher::FirstPassing(const WordIndex& index, const Occurrence
         const std::size_t pos = occ.FirstPos(w);
         const std::size_t length = index.automaton.WordLength(w);
         for (std::uint32_t e = begin; e < end && index.entries[e].index < best; ++e) {
-            if (OccurrencePasses(lowerText, pos, length, index.entries[e].form)) {
+            if (PassesIgnoringCase(text, pos, length, index.entries[e].form)) {
                 best = index.entries[e].index;
                 break;
             }
@@ -132,18 +138,13 @@ std::uint32_t NameMatcher::FirstPassing(const WordIndex& index, const Occurrence
     return best;
 }
 
-bool NameMatcher::FirstActiveMatchLower(std::string_view lowerText,
-                                        std::string& matchedWord) const {
+bool NameMatcher::FirstActiveMatch(std::string_view text, std::string& matchedWord) const {
     fileIndex_.automaton.Prepare(fileOcc_);
-    fileIndex_.automaton.Scan(lowerText, fileOcc_);
-    const std::uint32_t best = FirstPassing(fileIndex_, fileOcc_, lowerText, false, kNoEntry);
+    fileIndex_.automaton.Scan(text, fileOcc_);
+    const std::uint32_t best = FirstPassing(fileIndex_, fileOcc_, text, false, kNoEntry);
     if (best == kNoEntry) return false;
     matchedWord = active_[best].CoreWord;
     return true;
-}
-
-bool NameMatcher::FirstActiveMatch(std::string_view text, std::string& matchedWord) const {
-    return FirstActiveMatchLower(LowerInto(text, lowerBuffer_), matchedWord);
 }
 
 bool NameMatcher::MatchCandidate(std::string_view candidate, std::string_view folder,
@@ -159,13 +160,12 @@ bool NameMatcher::MatchCandidate(std::string_view candidate, std::string_view fo
 }
 
 bool NameMatcher::MatchFile(const FileCandidate& file, std::string& matchedWord) const {
-    const std::string_view lowerName = LowerInto(file.name, lowerBuffer_);
     fileIndex_.automaton.Prepare(fileOcc_);
-    fileIndex_.automaton.Scan(lowerName, fileOcc_);
+    fileIndex_.automaton.Scan(file.name, fileOcc_);
     const std::uint8_t roles = RolesFound(fileIndex_, fileOcc_);
     if (roles & WordIndex::kExcluded) return false;
     if (roles & WordIndex::kNameExtension) {
-        const std::uint32_t best = FirstPassing(fileIndex_, fileOcc_, lowerName, false, kNoEntry);
+        const std::uint32_t best = FirstPassing(fileIndex_, fileOcc_, file.name, false, kNoEntry);
         if (best != kNoEntry) {
             matchedWord = active_[best].CoreWord;
             return true;
@@ -192,13 +192,12 @@ bool NameMatcher::MatchFile(const FileCandidate& file, std::string& matchedWord)
 
 bool NameMatcher::MatchWeb(std::string_view url, std::string_view title, std::string& matchedWord,
                            bool& siteHit) const {
-    const std::string_view lowerUrl = LowerInto(url, lowerBuffer_);
     webIndex_.automaton.Prepare(webOcc_);
-    webIndex_.automaton.Scan(lowerUrl, webOcc_);
+    webIndex_.automaton.Scan(url, webOcc_);
     if (hasOwnSite_ && (RolesFound(webIndex_, webOcc_) & WordIndex::kOwnSite)) return false;
     siteHit = false;
 
-    const std::uint32_t site = FirstPassing(webIndex_, webOcc_, lowerUrl, true, kNoEntry);
+    const std::uint32_t site = FirstPassing(webIndex_, webOcc_, url, true, kNoEntry);
     if (site != kNoEntry) {
         matchedWord = sites_[site];
         siteHit = true;
@@ -207,12 +206,11 @@ bool NameMatcher::MatchWeb(std::string_view url, std::string_view title, std::st
 
     // A pattern counts when it passes in the address or in the title, so the earliest such
     // pattern of either text wins.
-    std::uint32_t best = FirstPassing(webIndex_, webOcc_, lowerUrl, false, kNoEntry);
+    std::uint32_t best = FirstPassing(webIndex_, webOcc_, url, false, kNoEntry);
     if (best != 0) {
-        const std::string_view lowerTitle = LowerInto(title, titleBuffer_);
         fileIndex_.automaton.Prepare(fileOcc_);
-        fileIndex_.automaton.Scan(lowerTitle, fileOcc_);
-        best = FirstPassing(fileIndex_, fileOcc_, lowerTitle, false, best);
+        fileIndex_.automaton.Scan(title, fileOcc_);
+        best = FirstPassing(fileIndex_, fileOcc_, title, false, best);
     }
     if (best == kNoEntry) return false;
     matchedWord = active_[best].CoreWord;
@@ -239,9 +237,8 @@ bool NameMatcher::ContentMatchesAt(int dirFd, const char* name, std::string& mat
             if (got >= file->Size() && got < kContentPieceSize) break;  // the known end
         }
         if (got == 0) return false;
-        char* piece = contentBuffer_.data();
-        std::transform(piece, piece + got, piece, LowerAscii);
-        if (FirstActiveMatchLower(std::string_view(piece, got), matchedWord)) return true;
+        if (FirstActiveMatch(std::string_view(contentBuffer_.data(), got), matchedWord))
+            return true;
         if (got < kContentPieceSize) return false;
     }
 }

@@ -52,7 +52,7 @@ struct FileCandidate {
 
 // Decides whether one candidate is questionable. Built once per START from the lists of
 // PatternSet; it copies them, so later changes to the set do not reach a running scan.
-// Each text is lower-cased once and scanned once for the first occurrence of every core
+// Each text is scanned once, ignoring letter case, for the first occurrence of every core
 // word; the patterns are then judged in list order on those occurrences, which gives the
 // same answers as testing them one by one. Not for use from several threads at once.
 class NameMatcher {
@@ -83,10 +83,9 @@ class NameMatcher {
     static constexpr std::uint32_t kNoEntry = static_cast<std::uint32_t>(-1);
 
     static std::uint8_t RolesFound(const WordIndex& index, const Occurrences& occ);
-    // Lowest entry index below `best` whose core's first occurrence in `lowerText` passes.
+    // Lowest entry index below `best` whose core's first occurrence in `text` passes.
     static std::uint32_t FirstPassing(const WordIndex& index, const Occurrences& occ,
-                                      std::string_view lowerText, bool sites, std::uint32_t best);
-    bool FirstActiveMatchLower(std::string_view lowerText, std::string& matchedWord) const;
+                                      std::string_view text, bool sites, std::uint32_t best);
     bool ContentMatchesAt(int dirFd, const char* name, std::string& matchedWord) const;
 
     std::vector<Pattern> active_;
@@ -99,8 +98,6 @@ class NameMatcher {
     // millions of calls.
     mutable Occurrences fileOcc_;
     mutable Occurrences webOcc_;
-    mutable std::string lowerBuffer_;
-    mutable std::string titleBuffer_;
     mutable std::string contentBuffer_;
 };
 
