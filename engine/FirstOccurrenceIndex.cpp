@@ -141,70 +141,109 @@ void FirstOccurrenceIndex::Record(std::uint32_t row, std::size_t end,
     }
 }
 
+// One text walked by one chain of table look-ups: its bytes, the offset of its first byte
+// in the text it belongs to, and where its first occurrences go.
+struct FirstOccurrenceIndex::Chain {
+    const unsigned char* bytes;
+    std::size_t size;
+    std::size_t offset;
+    std::vector<std::size_t>* firstPos;
+    std::vector<std::uint32_t>* found;
+};
+
+FirstOccurrenceIndex::Chain FirstOccurrenceIndex::WholeText(std::string_view text,
+                                                            Occurrences& occ) {
+    return {reinterpret_cast<const unsigned char*>(text.data()), text.size(), 0, &occ.firstPos_,
+            &occ.found_};
+}
+
+// Two independent chains side by side keep the processor busy while each waits for its
+// load; whichever is longer finishes alone.
 template <typename Row>
-void FirstOccurrenceIndex::ScanRows(const Row* next, std::string_view text,
-                                    Occurrences& occ) const {
+void FirstOccurrenceIndex::WalkTwo(const Row* next, const Chain& a, const Chain& b) const {
     const std::uint8_t* classOf = classOf_;
     const std::uint32_t firstOutputRow = firstOutputRow_;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-
-    // A long text is walked as two halves side by side: two independent chains of table
-    // look-ups keep the processor busy while each waits for its load. The second half
-    // starts early enough to see every word that ends in it; a word's first occurrence is
-    // the first half's when that has one.
-    constexpr std::size_t kSplitFrom = 512;
-    std::size_t headEnd = n;
-    if (maxWordLength_ == 0) return;
-    if (n >= kSplitFrom && n / 4 >= maxWordLength_) {
-        const std::size_t mid = n / 2;
-        const std::size_t tailStart = mid - (maxWordLength_ - 1);
-        headEnd = mid;
-        std::uint32_t headRow = 0, tailRow = 0;
-        const std::size_t tailLength = n - tailStart;
-        std::size_t i = 0;
-        for (; i < mid; ++i) {
-            headRow = next[headRow + classOf[bytes[i]]];
-            tailRow = next[tailRow + classOf[bytes[tailStart + i]]];
-            if (headRow >= firstOutputRow) [[unlikely]]
-                Record(headRow, i, occ.firstPos_, occ.found_);
-            if (tailRow >= firstOutputRow) [[unlikely]]
-                Record(tailRow, tailStart + i, occ.tailPos_, occ.tailFound_);
-        }
-        for (; i < tailLength; ++i) {
-            tailRow = next[tailRow + classOf[bytes[tailStart + i]]];
-            if (tailRow >= firstOutputRow) [[unlikely]]
-                Record(tailRow, tailStart + i, occ.tailPos_, occ.tailFound_);
-        }
-        for (auto w : occ.tailFound_) {
-            if (occ.firstPos_[w] == Occurrences::kNone) {
-                occ.firstPos_[w] = occ.tailPos_[w];
-                occ.found_.push_back(w);
-            }
-            occ.tailPos_[w] = Occurrences::kNone;
-        }
-        occ.tailFound_.clear();
-        return;
+    std::uint32_t rowA = 0, rowB = 0;
+    std::size_t i = 0;
+    for (const std::size_t both = std::min(a.size, b.size); i < both; ++i) {
+        rowA = next[rowA + classOf[a.bytes[i]]];
+        rowB = next[rowB + classOf[b.bytes[i]]];
+        if (rowA >= firstOutputRow) [[unlikely]]
+            Record(rowA, a.offset + i, *a.firstPos, *a.found);
+        if (rowB >= firstOutputRow) [[unlikely]]
+            Record(rowB, b.offset + i, *b.firstPos, *b.found);
     }
-    std::uint32_t row = 0;
-    for (std::size_t i = 0; i < headEnd; ++i) {
-        row = next[row + classOf[bytes[i]]];
-        if (row >= firstOutputRow) [[unlikely]]
-            Record(row, i, occ.firstPos_, occ.found_);
+    for (std::size_t j = i; j < a.size; ++j) {
+        rowA = next[rowA + classOf[a.bytes[j]]];
+        if (rowA >= firstOutputRow) [[unlikely]]
+            Record(rowA, a.offset + j, *a.firstPos, *a.found);
+    }
+    for (std::size_t j = i; j < b.size; ++j) {
+        rowB = next[rowB + classOf[b.bytes[j]]];
+        if (rowB >= firstOutputRow) [[unlikely]]
+            Record(rowB, b.offset + j, *b.firstPos, *b.found);
     }
 }
 
-void FirstOccurrenceIndex::Scan(std::string_view text, Occurrences& occ) const {
+template <typename Row>
+void FirstOccurrenceIndex::ScanRows(const Row* next, std::string_view text,
+                                    Occurrences& occ) const {
+    const std::size_t n = text.size();
+    // A long text is walked as two halves side by side. The second half starts early
+    // enough to see every word that ends in it; a word's first occurrence is the first
+    // half's when that has one.
+    constexpr std::size_t kSplitFrom = 512;
+    if (n < kSplitFrom || n / 4 < maxWordLength_) {
+        WalkTwo(next, WholeText(text, occ), Chain{nullptr, 0, 0, nullptr, nullptr});
+        return;
+    }
+    const std::size_t mid = n / 2;
+    const std::size_t tailStart = mid - (maxWordLength_ - 1);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    WalkTwo(next, Chain{bytes, mid, 0, &occ.firstPos_, &occ.found_},
+            Chain{bytes + tailStart, n - tailStart, tailStart, &occ.tailPos_, &occ.tailFound_});
+    for (auto w : occ.tailFound_) {
+        if (occ.firstPos_[w] == Occurrences::kNone) {
+            occ.firstPos_[w] = occ.tailPos_[w];
+            occ.found_.push_back(w);
+        }
+        occ.tailPos_[w] = Occurrences::kNone;
+    }
+    occ.tailFound_.clear();
+}
+
+void FirstOccurrenceIndex::RecordEmptyWords(Occurrences& occ) const {
     for (auto w : emptyWords_) {
         if (occ.firstPos_[w] == Occurrences::kNone) {
             occ.firstPos_[w] = 0;
             occ.found_.push_back(w);
         }
     }
+}
+
+void FirstOccurrenceIndex::Scan(std::string_view text, Occurrences& occ) const {
+    RecordEmptyWords(occ);
+    if (maxWordLength_ == 0) return;
     if (!next16_.empty())
         ScanRows(next16_.data(), text, occ);
-    else if (!next_.empty())
+    else
         ScanRows(next_.data(), text, occ);
+}
+
+void FirstOccurrenceIndex::ScanPair(std::string_view first, Occurrences& firstOcc,
+                                    std::string_view second, Occurrences& secondOcc) const {
+    constexpr std::size_t kShort = 512;  // longer texts gain more from their own two halves
+    if (first.size() >= kShort || second.size() >= kShort || maxWordLength_ == 0) {
+        Scan(first, firstOcc);
+        Scan(second, secondOcc);
+        return;
+    }
+    RecordEmptyWords(firstOcc);
+    RecordEmptyWords(secondOcc);
+    if (!next16_.empty())
+        WalkTwo(next16_.data(), WholeText(first, firstOcc), WholeText(second, secondOcc));
+    else
+        WalkTwo(next_.data(), WholeText(first, firstOcc), WholeText(second, secondOcc));
 }
 
 }  // namespace zentrova

@@ -51,10 +51,18 @@ class FirstOccurrenceIndex {
     void Prepare(Occurrences& occ) const;
     // Records into `occ` (prepared, not yet used for this text) the first occurrences.
     void Scan(std::string_view text, Occurrences& occ) const;
+    // The same for two texts at once (an address and its title): the two walks overlap.
+    void ScanPair(std::string_view first, Occurrences& firstOcc, std::string_view second,
+                  Occurrences& secondOcc) const;
 
   private:
+    struct Chain;
+    static Chain WholeText(std::string_view text, Occurrences& occ);
     void Record(std::uint32_t row, std::size_t end, std::vector<std::size_t>& firstPos,
                 std::vector<std::uint32_t>& found) const;
+    void RecordEmptyWords(Occurrences& occ) const;
+    template <typename Row>
+    void WalkTwo(const Row* next, const Chain& a, const Chain& b) const;
     template <typename Row>
     void ScanRows(const Row* next, std::string_view text, Occurrences& occ) const;
 

@@ -192,8 +192,11 @@ bool NameMatcher::MatchFile(const FileCandidate& file, std::string& matchedWord)
 
 bool NameMatcher::MatchWeb(std::string_view url, std::string_view title, std::string& matchedWord,
                            bool& siteHit) const {
+    // The title goes through the address index too (its site fragments and own-site host
+    // are not looked at there), so that both texts are walked in one loop.
     webIndex_.automaton.Prepare(webOcc_);
-    webIndex_.automaton.Scan(url, webOcc_);
+    webIndex_.automaton.Prepare(titleOcc_);
+    webIndex_.automaton.ScanPair(url, webOcc_, title, titleOcc_);
     if (hasOwnSite_ && (RolesFound(webIndex_, webOcc_) & WordIndex::kOwnSite)) return false;
     siteHit = false;
 
@@ -207,11 +210,7 @@ bool NameMatcher::MatchWeb(std::string_view url, std::string_view title, std::st
     // A pattern counts when it passes in the address or in the title, so the earliest such
     // pattern of either text wins.
     std::uint32_t best = FirstPassing(webIndex_, webOcc_, url, false, kNoEntry);
-    if (best != 0) {
-        fileIndex_.automaton.Prepare(fileOcc_);
-        fileIndex_.automaton.Scan(title, fileOcc_);
-        best = FirstPassing(fileIndex_, fileOcc_, title, false, best);
-    }
+    if (best != 0) best = FirstPassing(webIndex_, titleOcc_, title, false, best);
     if (best == kNoEntry) return false;
     matchedWord = active_[best].CoreWord;
     return true;

@@ -98,6 +98,7 @@ class NameMatcher {
     // millions of calls.
     mutable Occurrences fileOcc_;
     mutable Occurrences webOcc_;
+    mutable Occurrences titleOcc_;
     mutable std::string contentBuffer_;
 };
 
