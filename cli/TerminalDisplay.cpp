@@ -49,7 +49,10 @@ void TerminalDisplay::AddRow(const Finding& finding) {
 }
 
 void TerminalDisplay::PumpMessages() {
-    if (interrupted_ && *interrupted_ && !stopSent_ && controller_) {
+    // Like the STOP button, the interrupt acts only once STOP is enabled: pressed during
+    // START's first yield it would be forgotten by START's own reset of StoppedByUser. An
+    // early interrupt waits for the next yield instead.
+    if (interrupted_ && *interrupted_ && !stopSent_ && controller_ && stopEnabled_) {
         stopSent_ = true;
         controller_->Stop();
     }

@@ -42,7 +42,7 @@ class TerminalDisplay : public ScanDisplay, public ResultsList {
     void SetBusyTimerEnabled(bool enabled) override { busy_ = enabled; }
     bool BusyTimerEnabled() const override { return busy_; }
     void SetStartEnabled(bool) override {}
-    void SetStopEnabled(bool) override {}
+    void SetStopEnabled(bool enabled) override { stopEnabled_ = enabled; }
     void ShowStartHints(bool) override {}
 
     // ResultsList
@@ -71,6 +71,7 @@ class TerminalDisplay : public ScanDisplay, public ResultsList {
     int rows_ = 0;
     float min_ = 0, max_ = 100, value_ = 0;
     bool busy_ = false;
+    bool stopEnabled_ = false;
     bool stopSent_ = false;
     std::int64_t nextTickNs_ = 0;
     std::string line_;
