@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 
 #include "AgreementFlag.h"
@@ -58,6 +59,20 @@ TwipScale WindowScale(const QFont& font) {
     return TwipScale(dpi * factor);
 }
 
+// Qt passes a tooltip request that a control does not answer on to its parent, which would
+// show the Report frame's hint over controls that have no tooltip of their own.
+class NoParentToolTip : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ToolTip) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || !widget->toolTip().isEmpty()) return false;
+        QToolTip::hideText();
+        return true;
+    }
+};
+
 }  // namespace
 
 frmMain::frmMain(MainWindowServices services, QWidget* parent)
@@ -85,6 +100,14 @@ frmMain::frmMain(MainWindowServices services, QWidget* parent)
     list_ =
         new QtResultsList(lvFileList_, model_, scale_, kListWidthTwips, services_.preview, this);
     categories_ = new CategorySelector(Frame1_, scale_, this);
+    auto* noParentTip = new NoParentToolTip(this);
+    for (QWidget* w : {static_cast<QWidget*>(Label3_), static_cast<QWidget*>(Label4_)}) {
+        w->installEventFilter(noParentTip);
+    }
+    for (int i = 0; i < static_cast<int>(kCategoryCount); ++i) {
+        categories_->Checked(i)->installEventFilter(noParentTip);
+        categories_->Unchecked(i)->installEventFilter(noParentTip);
+    }
 
     QtScanDisplay::Controls controls;
     controls.path = labScaningPath_;

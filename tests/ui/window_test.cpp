@@ -1,5 +1,5 @@
-#include <QFontMetrics>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 #include <chrono>
 #include <fstream>
@@ -185,6 +186,31 @@ class WindowTest : public QObject {
         QCOMPARE(view->header()->font().weight(), QFont::Bold);
 
         QCOMPARE(w.Categories().Switches(), (CategorySwitches{true, false, false, false}));
+    }
+
+    // What the user sees when resting the mouse on a control: Qt hands a tooltip request that
+    // a control does not answer to its parent, so the frame's hint could cover its children.
+    void hintsShownOnHover() {
+        frmMain w(Services());
+        w.Load();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto shown = [&](QWidget* target) {
+            QToolTip::hideText();  // hides after a short delay
+            if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); })) return QString("stuck");
+            QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), target->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(target, &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        const struct {
+            const char* name;
+            QString tip;
+        } cases[] = {{"Frame1", kHint},      {"labScaningPath", kHint},
+                     {"Label2", kHint},      {"Label1", kDesignTip},
+                     {"Label3", {}},         {"Label4", {}},
+                     {"picFunChecked0", {}}, {"picFunUnchecked1", {}}};
+        for (const auto& c : cases) QCOMPARE(shown(Child<QWidget>(w, c.name)), c.tip);
+        QToolTip::hideText();
     }
 
     void startUpAccepted() {
