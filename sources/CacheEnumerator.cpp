@@ -162,6 +162,15 @@ void CacheEnumerator::Open(std::string_view pattern) {
     }
 }
 
+void CacheEnumerator::Close() {
+    CloseDir();
+    cookies_.clear();
+    cookieIndex_ = 0;
+    profiles_.clear();
+    profileIndex_ = 0;
+    stage_ = Stage::Profile;
+}
+
 void CacheEnumerator::EnterProfile() {
     CloseDir();
     const BrowserProfile& profile = profiles_[profileIndex_];

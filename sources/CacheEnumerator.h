@@ -24,6 +24,8 @@ class CacheEntrySource {
     // The next entry; false at the end. The entry, and the bytes it points at, stay valid
     // until the next call.
     virtual bool Next(CacheEntry& entry) = 0;
+    // Ends the enumeration early: whatever it holds open is let go.
+    virtual void Close() {}
 };
 
 // The search pattern works as a prefix of the address, compared without regard to case
@@ -78,6 +80,7 @@ class CacheEnumerator final : public CacheEntrySource {
 
     void Open(std::string_view pattern) override;
     bool Next(CacheEntry& entry) override;
+    void Close() override;
 
   private:
     enum class Stage { Profile, Files, Cookies };

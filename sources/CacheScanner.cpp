@@ -55,6 +55,9 @@ std::int64_t CacheScanner::GetCacheURLList(int nFlag, const std::string& pattern
         }
         more = GuardedBool([&] { return source_->Next(entry_); });
     }
+    // A pass that STOP ended must not keep a cache folder and entry file open through the
+    // drive phase.
+    if (source_) Guarded([&] { source_->Close(); });
 
     if (!scanPass) return counter;
     Guarded([&] { display.SetProgressValue(static_cast<float>(counter)); });
