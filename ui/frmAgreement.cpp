@@ -38,6 +38,8 @@ frmAgreement::frmAgreement(const TwipScale& scale, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmAgreement"));
     setWindowTitle(QStringLiteral("Obrelle Agreement"));
+    // The main window's font: the layout's scale was chosen so that captions fit in it.
+    if (parent) setFont(parent->font());
     setFixedSize(scale.Size(5655, 3450));
 
     txtAgreement_ = new QPlainTextEdit(this);

@@ -52,7 +52,9 @@ TwipScale WindowScale(const QFont& font) {
                                   {QStringLiteral("Gambling"), 64 * 15, box},
                                   {QStringLiteral("Drugs"), 48 * 15, box},
                                   {QStringLiteral("HELP"), 1095},
-                                  {QStringLiteral("START"), 1125}}),
+                                  {QStringLiteral("START"), 1125},
+                                  {QStringLiteral("I agree and accept these terms"), 2505},
+                                  {QStringLiteral("I reject these terms"), 2505}}),
          CaptionFitFactor(
              bold, {{QStringLiteral("DELETE UNWANTED FILES NOW"), 3585},
                     {QStringLiteral("PLEASE ACCEPT LICENSE AGREEMENT TO USE ZENTROVA"), 6465}})});

@@ -260,6 +260,7 @@ class WindowTest : public QObject {
                 if (!dlg) return;
                 sawDialog = true;
                 act(dlg);
+                if (dlg->isVisible()) dlg->reject();  // a failed check must not hang the test
             });
             QTest::mouseClick(Button(w, "cmdAgreement"), Qt::LeftButton);
         };
@@ -267,6 +268,12 @@ class WindowTest : public QObject {
             QCOMPARE(dlg->windowTitle(), QStringLiteral("Obrelle Agreement"));
             QVERIFY(dlg->txtAgreement()->isReadOnly());
             QVERIFY(dlg->txtAgreement()->toPlainText().startsWith(QStringLiteral("\n\n\nPLEASE")));
+            // The window's own font, for which the layout was sized: no caption is cut off.
+            QCOMPARE(dlg->font().pointSizeF(), w.font().pointSizeF());
+            for (QPushButton* b : {dlg->cmdAgree(), dlg->cmdDisagree()}) {
+                QVERIFY2(QFontMetrics(b->font()).horizontalAdvance(b->text()) + 8 <= b->width(),
+                         qPrintable(b->text()));
+            }
             dlg->close();  // the close box
         });
         QVERIFY(sawDialog);
