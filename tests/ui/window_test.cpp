@@ -210,6 +210,7 @@ class WindowTest : public QObject {
                      {"Label3", {}},         {"Label4", {}},
                      {"picFunChecked0", {}}, {"picFunUnchecked1", {}}};
         for (const auto& c : cases) QCOMPARE(shown(Child<QWidget>(w, c.name)), c.tip);
+        QCOMPARE(shown(Child<QTreeView>(w, "lvFileList")->viewport()), kHint);
         QToolTip::hideText();
     }
 
