@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "sources/support/TempDir.h"
+#include "common/TempDir.h"
 
 extern char** environ;
 

@@ -10,6 +10,7 @@
 #include "BuildConfig.h"
 #include "FirstOccurrenceIndex.h"
 #include "NameMatcher.h"
+#include "common/TempDir.h"
 #include "support/MatcherSupport.h"
 #include "support/ReferenceMatcher.h"
 #include "support/TextGenerator.h"
@@ -146,7 +147,7 @@ TEST(MatcherEquivalenceFilesTest, FilesOnDiskGiveTheReferenceResults) {
     const ReferenceMatcher reference(lists.active, lists.sites, build::kOwnSiteHost);
     TextGenerator gen(99);
     TempDir dir;
-    const int dirFd = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(dir.path().native().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(dirFd, 0);
     std::mt19937 sizes(5);
     int contentHits = 0;
@@ -160,12 +161,13 @@ TEST(MatcherEquivalenceFilesTest, FilesOnDiskGiveTheReferenceResults) {
 
         std::string refWord = "?", pathWord = "?", fdWord = "?";
         bool siteHit = false;
-        const bool refHit = reference.MatchFile(name, dir.Path(), refWord);
-        EXPECT_EQ(fast.MatchCandidate(name, dir.Path(), "", pathWord, siteHit), refHit) << name;
+        const bool refHit = reference.MatchFile(name, dir.path().native(), refWord);
+        EXPECT_EQ(fast.MatchCandidate(name, dir.path().native(), "", pathWord, siteHit), refHit)
+            << name;
         EXPECT_EQ(pathWord, refWord) << name;
         FileCandidate file;
         file.name = name;
-        file.folder = dir.Path();
+        file.folder = dir.path().native();
         file.dirFd = dirFd;
         file.size = size;
         EXPECT_EQ(fast.MatchFile(file, fdWord), refHit) << name;

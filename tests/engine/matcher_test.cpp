@@ -8,6 +8,7 @@
 
 #include "BuildConfig.h"
 #include "NameMatcher.h"
+#include "common/TempDir.h"
 #include "support/MatcherSupport.h"
 
 namespace zentrova {
@@ -56,7 +57,7 @@ TEST(MatcherTest, FileNamesWithAdultOnly) {
     for (const auto& c : cases) {
         std::string word = "untouched";
         bool siteHit = true;
-        const bool hit = matcher.MatchCandidate(c.name, dir.Path(), "", word, siteHit);
+        const bool hit = matcher.MatchCandidate(c.name, dir.path().native(), "", word, siteHit);
         EXPECT_EQ(hit, c.expected != nullptr) << c.name;
         EXPECT_EQ(word, c.expected ? c.expected : "untouched") << c.name;
         EXPECT_TRUE(siteHit) << "file mode never writes the site flag: " << c.name;
@@ -68,10 +69,10 @@ TEST(MatcherTest, IrregularDrugPatternKeepsItsStar) {
     TempDir dir;
     std::string word;
     bool siteHit = false;
-    EXPECT_FALSE(matcher.MatchCandidate("ecstasy.jpg", dir.Path(), "", word, siteHit));
-    EXPECT_TRUE(matcher.MatchCandidate("my ecstasy*-.jpg", dir.Path(), "", word, siteHit));
+    EXPECT_FALSE(matcher.MatchCandidate("ecstasy.jpg", dir.path().native(), "", word, siteHit));
+    EXPECT_TRUE(matcher.MatchCandidate("my ecstasy*-.jpg", dir.path().native(), "", word, siteHit));
     EXPECT_EQ(word, "ecstasy*-");
-    EXPECT_FALSE(matcher.MatchCandidate("ecstasy*-x.jpg", dir.Path(), "", word, siteHit));
+    EXPECT_FALSE(matcher.MatchCandidate("ecstasy*-x.jpg", dir.path().native(), "", word, siteHit));
 }
 
 TEST(MatcherTest, ContentSearch) {
@@ -89,9 +90,8 @@ TEST(MatcherTest, ContentSearch) {
     dir.Write("exact.txt", exact);
     dir.Write("empty.txt", "");
     dir.Write("canal.txt", "a canal, then anal");  // first occurrence only, in content too
-    ASSERT_EQ(::symlink((dir.Path() + "/notes.txt").c_str(), (dir.Path() + "/link.txt").c_str()),
-              0);
-    ASSERT_EQ(::mkfifo((dir.Path() + "/pipe.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink((dir / "notes.txt").c_str(), (dir / "link.txt").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
 
     const struct {
         const char* name;
@@ -104,18 +104,18 @@ TEST(MatcherTest, ContentSearch) {
         {"gone.txt", nullptr},
     };
     const NameMatcher matcher = MatcherFor(Switches({Category::Adult}));
-    const int dirFd = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(dir.path().native().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(dirFd, 0);
     for (const auto& c : cases) {
         std::string byPath = "untouched", byFd = "untouched";
         bool siteHit = false;
-        const bool hit = matcher.MatchCandidate(c.name, dir.Path(), "", byPath, siteHit);
+        const bool hit = matcher.MatchCandidate(c.name, dir.path().native(), "", byPath, siteHit);
         EXPECT_EQ(hit, c.expected != nullptr) << c.name;
         EXPECT_EQ(byPath, c.expected ? c.expected : "untouched") << c.name;
 
         FileCandidate file;
         file.name = c.name;
-        file.folder = dir.Path();
+        file.folder = dir.path().native();
         file.dirFd = dirFd;
         EXPECT_EQ(matcher.MatchFile(file, byFd), hit) << c.name << " through the folder fd";
         EXPECT_EQ(byFd, byPath) << c.name;
@@ -130,7 +130,7 @@ TEST(MatcherTest, KnownSizeDecidesWhetherContentIsRead) {
     std::string word;
     FileCandidate file;
     file.name = "notes.txt";
-    file.folder = dir.Path();
+    file.folder = dir.path().native();
     file.size = 20481;
     EXPECT_FALSE(matcher.MatchFile(file, word));
     file.size = 8;

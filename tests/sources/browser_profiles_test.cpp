@@ -67,7 +67,7 @@ TEST(ProfilesIni, KeepsOnlyProfileSectionsWithAPath) {
 }
 
 TEST(BrowserProfiles, FixtureHome) {
-    HistoryTempDir work;
+    TempDir work;
     const std::string home = CopyFixtureHome(work.path());
     ScopedEnv noHome("HOME", std::nullopt);
     const auto profiles = DiscoverProfiles(home);
@@ -87,7 +87,7 @@ TEST(BrowserProfiles, FixtureHome) {
 }
 
 TEST(BrowserProfiles, EveryKnownPlaceInFixedOrder) {
-    HistoryTempDir work;
+    TempDir work;
     const std::string home = work / "home";
     const std::string outside = work / "elsewhere/ff-outside";
     MakeDirs(outside);
@@ -164,7 +164,7 @@ TEST(BrowserProfiles, EveryKnownPlaceInFixedOrder) {
 }
 
 TEST(BrowserProfiles, XdgFoldersOnlyForTheOwnHome) {
-    HistoryTempDir work;
+    TempDir work;
     const std::string home = work / "home";
     const std::string xdgConfig = work / "xdg-config";
     MakeDirs(xdgConfig + "/chromium/Default");

@@ -8,8 +8,8 @@
 
 #include "CacheEnumerator.h"
 #include "PageTitle.h"
+#include "common/TempDir.h"
 #include "support/CacheTestFiles.h"
-#include "support/TempDir.h"
 
 namespace zentrova {
 namespace {

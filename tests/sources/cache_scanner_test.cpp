@@ -9,9 +9,9 @@
 #include "BrowserPhases.h"
 #include "CacheScanner.h"
 #include "ScanController.h"
+#include "common/TempDir.h"
 #include "support/CacheTestFiles.h"
 #include "support/RecordingDisplay.h"
-#include "support/TempDir.h"
 
 namespace zentrova {
 namespace {

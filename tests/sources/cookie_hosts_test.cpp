@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "CookieHosts.h"
+#include "common/TempDir.h"
 #include "support/CacheTestFiles.h"
-#include "support/TempDir.h"
 
 namespace zentrova {
 namespace {

@@ -16,8 +16,8 @@
 
 #include "DiskWalker.h"
 #include "ScanController.h"
+#include "common/TempDir.h"
 #include "support/RecordingDisplay.h"
-#include "support/TempDir.h"
 
 namespace zentrova {
 namespace {

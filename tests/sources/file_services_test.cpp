@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "FileServices.h"
-#include "support/TempDir.h"
+#include "common/TempDir.h"
 
 namespace zentrova::fs {
 namespace {

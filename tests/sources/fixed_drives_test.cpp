@@ -5,7 +5,7 @@
 #include <string>
 
 #include "FixedDrives.h"
-#include "support/TempDir.h"
+#include "common/TempDir.h"
 
 namespace zentrova {
 namespace {

@@ -17,7 +17,7 @@ constexpr CategorySwitches kViolenceAndGambling = {false, true, true, false};
 
 // A home with one Chromium profile holding `rows`, scanned by the real history phase.
 struct HistoryRig {
-    HistoryTempDir work;
+    TempDir work;
     std::string home = work / "home";
     RecordingDisplay display;
     RecordingList list;

@@ -30,7 +30,7 @@ std::vector<std::string> ReadUrls(SqliteSnapshot& snapshot, const char* sql, boo
 
 TEST(SqliteSnapshot, ReadsWalOnlyRowsAndChangesNothing) {
     HistoryScopedTmpdir tmp;
-    HistoryTempDir work;
+    TempDir work;
     const std::string home = CopyFixtureHome(work.path());
     const std::string profile = home + "/.mozilla/firefox/ceacregq.default-esr";
     const auto before = TreeContents(profile);
@@ -57,7 +57,7 @@ TEST(SqliteSnapshot, ReadsWalOnlyRowsAndChangesNothing) {
 
 TEST(SqliteSnapshot, StopAfterFirstRowStillRemovesTheCopy) {
     HistoryScopedTmpdir tmp;
-    HistoryTempDir work;
+    TempDir work;
     const std::string home = CopyFixtureHome(work.path());
     int rows = 0;
     EXPECT_TRUE(ReadSqliteCopy(home + "/.config/chromium/Default/History",
@@ -71,7 +71,7 @@ TEST(SqliteSnapshot, StopAfterFirstRowStillRemovesTheCopy) {
 
 TEST(SqliteSnapshot, UnreadableDatabasesGiveNothingAndLeaveNothing) {
     HistoryScopedTmpdir tmp;
-    HistoryTempDir work;
+    TempDir work;
     const std::string good = work / "good.sqlite";
     std::vector<HistoryRow> rows;
     for (int i = 0; i < 5000; ++i) rows.push_back({"http://example.test/" + std::to_string(i)});
@@ -110,7 +110,7 @@ TEST(SqliteSnapshot, UnreadableDatabasesGiveNothingAndLeaveNothing) {
 
 TEST(SqliteSnapshot, MissingTableFailsTheQueryOnly) {
     HistoryScopedTmpdir tmp;
-    HistoryTempDir work;
+    TempDir work;
     const std::string path = work / "History";
     MakeChromiumHistory(path, {{"http://a.test/"}});
     auto snapshot = SqliteSnapshot::Open(path);
@@ -127,7 +127,7 @@ TEST(SqliteSnapshot, MissingTableFailsTheQueryOnly) {
 // has already spilled pages into the file: the copy shows the committed rows at once.
 TEST(SqliteSnapshot, ExclusivelyLockedDatabaseIsReadAsLastCommitted) {
     HistoryScopedTmpdir tmp;
-    HistoryTempDir work;
+    TempDir work;
     const std::string path = work / "History";
     std::vector<HistoryRow> rows;
     for (int i = 0; i < 200; ++i) rows.push_back({"http://committed.test/" + std::to_string(i)});

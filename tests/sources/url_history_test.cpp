@@ -29,7 +29,7 @@ std::vector<std::string> Urls(const CURLHistory& history) {
 
 TEST(UrlHistory, FixtureHomeInProfileOrderWithWalRowsAndNoTrace) {
     HistoryScopedTmpdir tmp;
-    HistoryTempDir work;
+    TempDir work;
     const std::string home = CopyFixtureHome(work.path());
     const auto before = TreeContents(home);
 
@@ -67,7 +67,7 @@ TEST(UrlHistory, FixtureHomeInProfileOrderWithWalRowsAndNoTrace) {
 
 TEST(UrlHistory, OneBadProfileGivesNothingAndTheOthersAreRead) {
     HistoryScopedTmpdir tmp;
-    HistoryTempDir work;
+    TempDir work;
     const std::string goodDir = work / "good";
     const std::string badDir = work / "bad";
     MakeDirs(goodDir);
@@ -127,7 +127,7 @@ TEST(UrlHistory, OneBadProfileGivesNothingAndTheOthersAreRead) {
 }
 
 TEST(UrlHistory, EntriesTitlesAndOrder) {
-    HistoryTempDir work;
+    TempDir work;
     MakeDirs(work / "ff");
     MakeFirefoxPlaces(work / "ff/places.sqlite",
                       {{"https://www.mozilla.org/bookmark", "Bookmark", std::nullopt},
@@ -149,7 +149,7 @@ TEST(UrlHistory, EntriesTitlesAndOrder) {
 }
 
 TEST(UrlHistory, MoreThan32766EntriesAreAllKept) {
-    HistoryTempDir work;
+    TempDir work;
     MakeDirs(work / "cr");
     std::vector<HistoryRow> rows;
     for (int i = 1; i <= 40000; ++i) rows.emplace_back("http://n.test/" + std::to_string(i));

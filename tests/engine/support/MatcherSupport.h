@@ -1,8 +1,6 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "Category.h"
@@ -17,20 +15,5 @@ struct PatternLists {
 PatternLists ListsFor(const CategorySwitches& switches);
 
 CategorySwitches Switches(std::initializer_list<Category> on);
-
-// A private folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& Path() const { return path_; }
-    void Write(std::string_view name, std::string_view content) const;
-
-  private:
-    std::string path_;
-};
 
 }  // namespace zentrova::testing

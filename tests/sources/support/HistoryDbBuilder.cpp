@@ -76,23 +76,6 @@ class Db {
 
 }  // namespace
 
-HistoryTempDir::HistoryTempDir() {
-    std::string pattern = (stdfs::temp_directory_path() / "zentrova-histtest-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-}
-
-HistoryTempDir::~HistoryTempDir() {
-    std::error_code ec;
-    // Fixture copies may be read-only; make them removable first.
-    for (auto it = stdfs::recursive_directory_iterator(path_, ec);
-         !ec && it != stdfs::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_directory(ec) && !it->is_symlink(ec))
-            stdfs::permissions(it->path(), stdfs::perms::owner_all, stdfs::perm_options::add, ec);
-    }
-    stdfs::remove_all(path_, ec);
-}
-
 HistoryScopedTmpdir::HistoryScopedTmpdir() {
     if (const char* old = getenv("TMPDIR")) old_ = old;
     setenv("TMPDIR", dir_.path().c_str(), 1);
@@ -110,7 +93,7 @@ std::vector<std::string> HistoryScopedTmpdir::Leftovers() const {
     std::vector<std::string> names;
     for (const auto& entry : stdfs::directory_iterator(dir_.path())) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("zentrova-histtest-", 0) != 0) names.push_back(name);
+        if (name.rfind("zentrova-test-", 0) != 0) names.push_back(name);
     }
     return names;
 }

@@ -7,21 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/TempDir.h"
+
 namespace zentrova::testing {
-
-// A temporary folder removed with everything in it at the end of the test.
-class HistoryTempDir {
-  public:
-    HistoryTempDir();
-    ~HistoryTempDir();
-    HistoryTempDir(const HistoryTempDir&) = delete;
-    HistoryTempDir& operator=(const HistoryTempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
 
 // Points TMPDIR at a fresh folder for the life of the object, so a test can see whether a
 // reader left anything behind.
@@ -29,11 +17,11 @@ class HistoryScopedTmpdir {
   public:
     HistoryScopedTmpdir();
     ~HistoryScopedTmpdir();
-    const std::string& path() const { return dir_.path(); }
+    std::string path() const { return dir_.path().string(); }
     std::vector<std::string> Leftovers() const;  // what readers left in the folder
 
   private:
-    HistoryTempDir dir_;
+    TempDir dir_;
     std::optional<std::string> old_;
 };
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <stdexcept>
 
 namespace zentrova::testing {
 namespace {
@@ -74,8 +76,16 @@ std::vector<std::string> SnapshotTree(const std::filesystem::path& root) {
 }
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zentrova-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "zentrova-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+void TempDir::Write(std::string_view name, std::string_view content) const {
+    std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (!out) throw std::runtime_error("cannot write test file " + (path_ / name).string());
 }
 
 TempDir::~TempDir() {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zentrova::testing {
@@ -22,6 +23,9 @@ class TempDir {
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
+    std::string operator/(std::string_view name) const { return (path_ / name).string(); }
+    // Creates (or replaces) the file `name` below the folder with `content`.
+    void Write(std::string_view name, std::string_view content) const;
 
   private:
     std::filesystem::path path_;
