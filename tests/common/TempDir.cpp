@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace zentrova::testing {
@@ -73,6 +74,13 @@ std::vector<std::string> SnapshotTree(const std::filesystem::path& root) {
     ::close(fd);
     std::sort(out.begin(), out.end());
     return out;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 TempDir::TempDir() {

@@ -1,23 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "SimpleCacheEntry.h"
+#include "common/TempDir.h"
 #include "support/CacheTestFiles.h"
 
 namespace zentrova {
 namespace {
 
 namespace fsys = std::filesystem;
-
-std::string ReadAll(const fsys::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 bool Parse(std::string_view bytes, CacheEntry& entry) {
     MemoryByteSource source(bytes);
@@ -31,7 +23,7 @@ TEST(SimpleCacheEntry, ReadsEveryEntryOfTheFixtureAsTheManifestListsIt) {
     ASSERT_EQ(listed.size(), 13u);
     for (const auto& m : listed) {
         SCOPED_TRACE(m.file);
-        const std::string bytes = ReadAll(dir / m.file);
+        const std::string bytes = testing::ReadFile(dir / m.file);
         CacheEntry entry;
         ASSERT_TRUE(Parse(bytes, entry));
         EXPECT_EQ(entry.url, m.url);

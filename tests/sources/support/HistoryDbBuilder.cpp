@@ -137,13 +137,6 @@ void WriteFile(const std::string& path, const std::string& content) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void CopyTree(const std::string& from, const std::string& to) {
     stdfs::copy(from, to, stdfs::copy_options::recursive);
     for (const auto& entry : stdfs::recursive_directory_iterator(to))

@@ -45,7 +45,6 @@ void ExecSql(const std::string& path, const std::string& sql);
 
 void MakeDirs(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
-std::string ReadFile(const std::string& path);
 void CopyTree(const std::string& from, const std::string& to);  // writable copy
 // Every regular file under `root` (relative path → content).
 std::map<std::string, std::string> TreeContents(const std::string& root);
