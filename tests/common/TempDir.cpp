@@ -76,6 +76,15 @@ std::vector<std::string> SnapshotTree(const std::filesystem::path& root) {
     return out;
 }
 
+int OpenFdCount() {
+    int count = 0;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (::readdir(dir)) ++count;
+        ::closedir(dir);
+    }
+    return count;
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

@@ -15,6 +15,9 @@ void RemoveTreeAt(int dirFd, const char* name);
 // PATH_MAX. Used to show that a walk changed nothing.
 std::vector<std::string> SnapshotTree(const std::filesystem::path& root);
 
+// Descriptors this process holds open (counted in /proc/self/fd).
+int OpenFdCount();
+
 // The whole content of a file ("" when it cannot be read).
 std::string ReadFile(const std::string& path);
 

@@ -266,25 +266,16 @@ TEST(CacheScanner, PhaseOverTheDiscoveredProfilesOfAHome) {
     EXPECT_EQ(h.display.progressValue, 32);
 }
 
-int OpenFdCount() {
-    int count = 0;
-    if (DIR* dir = ::opendir("/proc/self/fd")) {
-        while (::readdir(dir)) ++count;
-        ::closedir(dir);
-    }
-    return count;
-}
-
 TEST(CacheScanner, StoppedPassLeavesNothingOpen) {
     testing::TempDir tmp;
     const std::filesystem::path home = testing::CopyFixtureHome(tmp.path());
     const auto phase = MakeBrowserCachePhase(home.string());
     Harness h;
-    const int before = OpenFdCount();
+    const int before = testing::OpenFdCount();
     h.scan.Stop();  // seen before the first entry, once the enumeration has begun
     for (const int pass : {0, 1}) {
         phase->GetCacheURLList(pass, "http", h.scan);
-        EXPECT_EQ(OpenFdCount(), before) << pass;
+        EXPECT_EQ(testing::OpenFdCount(), before) << pass;
     }
     EXPECT_EQ(h.scan.WebItemsScanned(), 0);
 }

@@ -88,15 +88,6 @@ struct Scan {
     ScanController controller;
 };
 
-int OpenFdCount() {
-    int count = 0;
-    if (DIR* dir = ::opendir("/proc/self/fd")) {
-        while (::readdir(dir)) ++count;
-        ::closedir(dir);
-    }
-    return count;
-}
-
 TEST(DiskWalker, BadInputNeitherStopsNorHangsTheWalkAndChangesNothing) {
     ::alarm(60);  // a read of /dev/zero or a FIFO would hang here
     testing::TempDir tmp;
@@ -148,14 +139,14 @@ TEST(DiskWalker, BadInputNeitherStopsNorHangsTheWalkAndChangesNothing) {
     ASSERT_GT(deepTarget.size(), static_cast<std::size_t>(PATH_MAX));
 
     const auto before = testing::SnapshotTree(root);
-    const int fdsBefore = OpenFdCount();
+    const int fdsBefore = testing::OpenFdCount();
     Scan scan(root);
     scan.Run();
     ::alarm(0);
 
     EXPECT_EQ(scan.display.fileText, "Scan Completed");
     EXPECT_EQ(testing::SnapshotTree(root), before);
-    EXPECT_EQ(OpenFdCount(), fdsBefore);
+    EXPECT_EQ(testing::OpenFdCount(), fdsBefore);
 
     std::vector<std::string> expected = {
         root.string() + "/with space bikini.txt",
@@ -273,7 +264,7 @@ TEST(DiskWalker, StopMidWalkUnwindsEveryLevelWithBothLabelsEmpty) {
         for (int i = 0; i < 4; ++i) WriteFile(root / dir / ("x" + std::to_string(i)), "");
     }
     Scan scan(root);
-    const int fdsBefore = OpenFdCount();
+    const int fdsBefore = testing::OpenFdCount();
     int pumpsAfterStop = 0;
     scan.display.onPump = [&] {
         if (scan.controller.StopRequested()) ++pumpsAfterStop;
@@ -285,7 +276,7 @@ TEST(DiskWalker, StopMidWalkUnwindsEveryLevelWithBothLabelsEmpty) {
     EXPECT_EQ(scan.walker.endPathText, "");
     EXPECT_EQ(scan.walker.endFileText, "");
     EXPECT_EQ(scan.display.fileText, "Scan stopped by user");
-    EXPECT_EQ(OpenFdCount(), fdsBefore);
+    EXPECT_EQ(testing::OpenFdCount(), fdsBefore);
     EXPECT_LE(pumpsAfterStop, 4);  // one yield per level unwound, nothing more
 }
 
