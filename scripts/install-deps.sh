@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config git python3
-    qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6svg6 libgl-dev
     libsqlite3-dev sqlite3 zlib1g-dev libbrotli-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-apps imagemagick fonts-dejavu-core
