@@ -130,20 +130,17 @@ std::string_view FormatHeader(OutputFormat format) {
 }
 
 void AppendFinding(const Finding& f, OutputFormat format, std::string& out) {
+    const std::string_view texts[] = {f.Text, f.TypeText, f.MatchedWord, f.PreviewTarget};
     switch (format) {
         case OutputFormat::Text:
-            for (std::string_view field :
-                 {std::string_view(f.Text), std::string_view(f.TypeText),
-                  std::string_view(f.MatchedWord), std::string_view(f.PreviewTarget)}) {
+            for (std::string_view field : texts) {
                 AppendTextField(field, out);
                 out.push_back('\t');
             }
             out += f.SiteHit ? "red\n" : "-\n";
             break;
         case OutputFormat::Csv:
-            for (std::string_view field :
-                 {std::string_view(f.Text), std::string_view(f.TypeText),
-                  std::string_view(f.MatchedWord), std::string_view(f.PreviewTarget)}) {
+            for (std::string_view field : texts) {
                 AppendCsvField(field, out);
                 out.push_back(',');
             }

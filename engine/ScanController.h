@@ -45,7 +45,6 @@ class ScanController {
 
     // For the phases.
     bool StopRequested() const { return stopRequested_; }
-    bool StoppedByUser() const { return stoppedByUser_; }
     ScanDisplay& Display() { return display_; }
     const NameMatcher& Matcher() const { return matcher_; }
     void AddFinding(const Finding& finding);
